@@ -1,0 +1,19 @@
+#include "window/Form1.h"
+#include "window/PictureLoader.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tandolo"));
+    QApplication::setApplicationVersion(QStringLiteral(TANDOLO_VERSION));
+    // Where the classic face is missing, take a plain sans-serif.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+
+    tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder());
+    window.show();
+    return QApplication::exec();
+}

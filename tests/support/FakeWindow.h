@@ -1,0 +1,94 @@
+#pragma once
+
+#include "game/WindowOperations.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tandolo::testing {
+
+// A field of the fake window: knows its number and keeps the state the
+// window operations give it.
+class FakeField final : public Field {
+public:
+    explicit FakeField(std::int16_t number) : number_(number) {}
+    std::int16_t Number() const { return number_; }
+
+    std::string picture;
+    std::int16_t visible = True;
+    std::int16_t borderStyle = 1;
+
+private:
+    std::int16_t number_;
+};
+
+// Records every window operation in order as one line of text, e.g.
+// "SetFieldPicture 7 Picturea.bmp", and keeps the state they set so tests can
+// also look at the outcome. FieldByNumber is not recorded: it changes nothing.
+class FakeWindow final : public WindowOperations {
+public:
+    FakeWindow();
+
+    Field& FieldByNumber(std::int16_t n) override;
+    void SetFieldPicture(Field& field, const std::string& fileName) override;
+    void SetFieldVisible(Field& field, std::int16_t visible) override;
+    void SetFieldBorderStyle(Field& field, std::int16_t style) override;
+    void SetLabelCaption(Label label, const std::string& text) override;
+    std::uint32_t GetLabelForeColor(Label label) override;
+    void SetLabelForeColor(Label label, std::uint32_t code) override;
+    std::int16_t GetOptionValue(Option option) override;
+    std::int16_t GetCheckValue(CheckBox box) override;
+    void SetCheckValue(CheckBox box, std::int16_t value) override;
+    void SetTimerInterval(Timer timer, std::int32_t milliseconds) override;
+    void SetTimerEnabled(Timer timer, std::int16_t enabled) override;
+    void ShowMessageBox(const std::string& text, std::int16_t style,
+                        const std::string& title) override;
+    void SystemBeep() override;
+    float ClockSeconds() override;
+    void SleepMilliseconds(std::int32_t milliseconds) override;
+
+    FakeField& FieldAt(std::int16_t n) { return *fields_.at(static_cast<std::size_t>(n)); }
+    static std::int16_t NumberOf(const tandolo::Field& field);
+
+    // Calls recorded since the last TakeCalls().
+    std::vector<std::string> TakeCalls();
+    const std::vector<std::string>& Calls() const { return calls_; }
+
+    // Player's choices, read by a new game.
+    void ChooseFieldCount(std::int16_t count) { option2_ = count == 32 ? True : False; }
+    void ChooseOpenPlay(bool open) { check1_ = open ? 1 : 0; }
+
+    std::map<Label, std::string> captions;
+    std::map<Label, std::uint32_t> foreColors;
+    struct TimerState {
+        std::int32_t interval = 0;
+        std::int16_t enabled = False;
+    };
+    std::map<Timer, TimerState> timers;
+    int beeps = 0;
+
+    // Clock: each reading advances by clockStep; a sleep advances by its
+    // length. Wraps at midnight like the real one.
+    float clock = 0.0F;
+    float clockStep = 0.0F;
+    bool recordClock = false;
+    int sleptMilliseconds = 0;
+
+private:
+    void Record(std::string line);
+
+    std::array<std::unique_ptr<FakeField>, 33> fields_;
+    std::vector<std::string> calls_;
+    std::int16_t option2_ = True;
+    std::int16_t check1_ = 0;
+};
+
+const char* Name(Label label);
+const char* Name(Timer timer);
+
+} // namespace tandolo::testing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "game/ClockRandomSource.h"
+#include "game/Game.h"
+#include "window/PictureLoader.h"
+#include "window/QtWindowOperations.h"
+
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+
+namespace tandolo {
+
+// The game's only window: the board of 32 fields, the controls below it and
+// the two timers. It owns the game and hands every event to its handler.
+class Form1 final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Creates the controls, then runs the start-up before the window is shown.
+    explicit Form1(const QString& shippedPictureFolder, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    PictureField* Picture(int n) const { return controls_.fields.at(static_cast<std::size_t>(n)); }
+    const WindowControls& Controls() const { return controls_; }
+    QPushButton* Command1() const { return command1_; }
+    QPushButton* Command2() const { return command2_; }
+    WindowOperations& Operations() { return *operations_; }
+    const Game& GameLogic() const { return *game_; }
+
+    void Picture_Click(std::int16_t n);
+    void Command1_Click();
+    void Command2_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+private:
+    void CreateControls();
+    void SetTabOrder();
+
+    WindowControls controls_;
+    QPushButton* command1_ = nullptr;
+    QPushButton* command2_ = nullptr;
+    PictureLoader loader_;
+    ClockRandomSource random_;
+    std::unique_ptr<QtWindowOperations> operations_;
+    std::unique_ptr<Game> game_;
+};
+
+} // namespace tandolo

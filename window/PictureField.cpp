@@ -1,0 +1,61 @@
+#include "window/PictureField.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tandolo {
+
+PictureField::PictureField(std::int16_t number, QWidget* parent) : QFrame(parent), number_(number) {
+    setObjectName(QStringLiteral("Picture%1").arg(number));
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    SetBorderStyle(1);
+}
+
+void PictureField::SetPicture(QImage picture) {
+    picture_ = std::move(picture);
+    // The game may block the event loop right after this (the pause after a
+    // found pair), so the picture has to reach the screen now.
+    if (isVisible()) {
+        repaint();
+    }
+}
+
+void PictureField::SetBorderStyle(std::int16_t style) {
+    borderStyle_ = style;
+    // WinPanel is the classic 2-pixel sunken edge, drawn the same in every style.
+    setFrameStyle(style == 0 ? QFrame::NoFrame : (QFrame::WinPanel | QFrame::Sunken));
+    if (isVisible()) {
+        repaint();
+    }
+}
+
+void PictureField::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (picture_.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    const QRect client = contentsRect();
+    painter.setClipRect(client);
+    painter.drawImage(client.topLeft(), picture_);
+}
+
+void PictureField::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void PictureField::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        if (rect().contains(event->position().toPoint())) {
+            emit clicked();
+        }
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+} // namespace tandolo

@@ -1,0 +1,140 @@
+#include "window/QtWindowOperations.h"
+
+#include "window/PictureField.h"
+#include "window/PictureLoader.h"
+#include "window/SystemColors.h"
+#include "window/TickTimer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTime>
+#include <chrono>
+#include <thread>
+
+namespace tandolo {
+
+QtWindowOperations::QtWindowOperations(const WindowControls& controls, PictureLoader& loader)
+    : controls_(controls), loader_(loader) {
+    foreColors_ = {{Label::Label1, ColorCode::ButtonText},
+                   {Label::Label2, ColorCode::ButtonText},
+                   {Label::Label3, ColorCode::ButtonText}};
+    backColors_ = {{Label::Label1, ColorCode::Window},
+                   {Label::Label2, ColorCode::Window},
+                   {Label::Label3, 0x8000000FU}}; // COLOR_BTNFACE
+    for (Label label : {Label::Label1, Label::Label2, Label::Label3}) {
+        ApplyLabelColors(label);
+    }
+}
+
+Field& QtWindowOperations::FieldByNumber(std::int16_t n) {
+    return *controls_.fields.at(static_cast<std::size_t>(n));
+}
+
+void QtWindowOperations::SetFieldPicture(Field& field, const std::string& fileName) {
+    static_cast<PictureField&>(field).SetPicture(loader_.Load(fileName));
+}
+
+void QtWindowOperations::SetFieldVisible(Field& field, std::int16_t visible) {
+    static_cast<PictureField&>(field).setVisible(visible != 0);
+}
+
+void QtWindowOperations::SetFieldBorderStyle(Field& field, std::int16_t style) {
+    static_cast<PictureField&>(field).SetBorderStyle(style);
+}
+
+QLabel* QtWindowOperations::LabelWidget(Label label) const {
+    switch (label) {
+    case Label::Label1:
+        return controls_.label1;
+    case Label::Label2:
+        return controls_.label2;
+    case Label::Label3:
+        return controls_.label3;
+    }
+    return controls_.label3;
+}
+
+TickTimer* QtWindowOperations::TimerObject(Timer timer) const {
+    return timer == Timer::Timer1 ? controls_.timer1 : controls_.timer2;
+}
+
+void QtWindowOperations::SetLabelCaption(Label label, const std::string& text) {
+    QLabel* widget = LabelWidget(label);
+    widget->setText(QString::fromStdString(text));
+    // Shown at once: the event loop may be blocked right after this.
+    if (widget->isVisible()) {
+        widget->repaint();
+    }
+}
+
+std::uint32_t QtWindowOperations::GetLabelForeColor(Label label) {
+    return foreColors_[label];
+}
+
+void QtWindowOperations::SetLabelForeColor(Label label, std::uint32_t code) {
+    foreColors_[label] = code;
+    ApplyLabelColors(label);
+    QLabel* widget = LabelWidget(label);
+    if (widget->isVisible()) {
+        widget->repaint();
+    }
+}
+
+void QtWindowOperations::ApplyLabelColors(Label label) {
+    QLabel* widget = LabelWidget(label);
+    const QPalette base = controls_.window->palette();
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, SystemColor(foreColors_[label], base));
+    palette.setColor(QPalette::Window, SystemColor(backColors_[label], base));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+std::int16_t QtWindowOperations::GetOptionValue(Option option) {
+    const QRadioButton* button = option == Option::Option2 ? controls_.option2 : controls_.option1;
+    return button->isChecked() ? True : False;
+}
+
+std::int16_t QtWindowOperations::GetCheckValue(CheckBox) {
+    return controls_.check1->isChecked() ? 1 : 0;
+}
+
+void QtWindowOperations::SetCheckValue(CheckBox, std::int16_t value) {
+    controls_.check1->setChecked(value != 0);
+}
+
+void QtWindowOperations::SetTimerInterval(Timer timer, std::int32_t milliseconds) {
+    TimerObject(timer)->SetInterval(milliseconds);
+}
+
+void QtWindowOperations::SetTimerEnabled(Timer timer, std::int16_t enabled) {
+    TimerObject(timer)->SetEnabled(enabled != 0);
+}
+
+void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t style,
+                                        const std::string& title) {
+    // Lines come separated by a lone carriage return; Qt breaks lines at '\n'.
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(style == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    QString::fromStdString(title), shown, QMessageBox::Ok, controls_.window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void QtWindowOperations::SystemBeep() {
+    QApplication::beep();
+}
+
+float QtWindowOperations::ClockSeconds() {
+    return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0F;
+}
+
+void QtWindowOperations::SleepMilliseconds(std::int32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace tandolo
