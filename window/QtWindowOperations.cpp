@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTime>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -122,6 +124,18 @@ void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t st
     QMessageBox box(style == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
                     QString::fromStdString(title), shown, QMessageBox::Ok, controls_.window);
     box.setTextFormat(Qt::PlainText);
+    // The box would wrap long lines at half the screen width; make room for
+    // the longest line so lines break only at the carriage returns.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() == shown) {
+            const QFontMetrics metrics(label->font());
+            int widest = 0;
+            for (const QString& line : shown.split(QLatin1Char('\n'))) {
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            }
+            label->setMinimumWidth(widest + 2 * metrics.averageCharWidth());
+        }
+    }
     box.exec();
 }
 
