@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QImage>
+
+namespace tandolo::pictures {
+
+// The face-down side of every card: a regular diamond pattern in blue and
+// grey, with none of the dark red ground of the motifs.
+QImage drawBackPicture();
+
+} // namespace tandolo::pictures

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Palette.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <initializer_list>
+
+class QPainter;
+
+namespace tandolo::pictures {
+
+// Motifs are drawn on an 80 x 80 tile in palette colours only and without
+// antialiasing, so that the 16-colour file keeps every pixel as drawn.
+inline constexpr int kTileSize = 80;
+
+QImage newTile(Colour ground);
+
+QColor qColour(Colour colour);
+
+// Fills the shape in the colour with the black outline that all motifs share.
+void drawOutlined(QPainter& painter, const QPainterPath& shape, Colour fill, qreal outline = 2.0);
+
+// Fills the shape without an outline, for spots, eyes and highlights.
+void drawPlain(QPainter& painter, const QPainterPath& shape, Colour fill);
+
+// A thick line with its own outline, for stems, legs and handles.
+void drawStroke(QPainter& painter, const QPainterPath& path, qreal width, Colour colour);
+
+// A thin black line, for whiskers, mouths and details.
+void drawLine(QPainter& painter, const QPainterPath& path, qreal width = 2.0,
+              Colour colour = Colour::Black);
+
+QPainterPath circle(QPointF centre, qreal radius);
+QPainterPath ellipse(QPointF centre, qreal radiusX, qreal radiusY);
+QPainterPath polygon(std::initializer_list<QPointF> points);
+QPainterPath rect(qreal left, qreal top, qreal width, qreal height, qreal corner = 0.0);
+QPainterPath unite(std::initializer_list<QPainterPath> shapes);
+
+// An ellipse turned by the angle in degrees, for leaves and wings.
+QPainterPath tiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal degrees);
+
+// A round eye: white with a black pupil, looking slightly to the side.
+void drawEye(QPainter& painter, QPointF centre, qreal radius, qreal lookX = 0.0);
+
+} // namespace tandolo::pictures

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "IndexedImage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tandolo::pictures {
+
+struct IconImage {
+    IndexedImage image;
+    int bitsPerPixel = 4; // 1 or 4: uses the first 2 or 16 palette entries
+};
+
+// A Windows .ico file. Each image is a BITMAPINFOHEADER with doubled
+// height, followed by its palette, the colour (XOR) rows and the 1-bit
+// transparency (AND) mask.
+std::vector<std::uint8_t> encodeIconFile(const std::vector<IconImage>& images);
+
+} // namespace tandolo::pictures

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "IndexedImage.h"
+
+#include <QString>
+#include <vector>
+
+namespace tandolo::pictures {
+
+struct NamedFile {
+    QString fileName;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Picture0.bmp, the back, then Picturea.bmp .. Picturez.bmp, the motifs.
+std::vector<NamedFile> pictureFiles();
+
+// tandolo.ico and the PNG renderings, tandolo-<size>.png.
+std::vector<NamedFile> iconFiles();
+
+// The sizes of the PNG renderings of the icon.
+const std::vector<int>& iconPngSizes();
+
+} // namespace tandolo::pictures
