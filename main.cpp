@@ -8,6 +8,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandolo"));
     QApplication::setApplicationVersion(QStringLiteral(TANDOLO_VERSION));
+    // The id shared by the desktop entry, the AppStream file and the icon, so
+    // the desktop can match the window to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tandolo.tandolo"));
     // Where the classic face is missing, take a plain sans-serif.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"),

@@ -8,8 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libgtest-dev librapidcheck-dev
-    xvfb xdotool x11-utils imagemagick
-    desktop-file-utils appstream dpkg-dev file
+    xvfb xdotool x11-utils imagemagick python3
+    desktop-file-utils appstream dpkg-dev file groff-base
     fonts-dejavu-core
 )
 

@@ -1,0 +1,417 @@
+#!/usr/bin/env python3
+"""Builds the Debian package of Tandolo and checks it as a user would get it.
+
+  build     configure a release build of the sources for /usr in its own
+            folder, build it and run cpack -G DEB
+  contents  check the package's control fields and the files it installs
+  start     unpack the package into a scratch root and start the program the
+            way its desktop entry says, on a private Xvfb, and look at the
+            window it opens
+
+Every step runs its tools with time limits; the start step always stops its
+program and its X server, also when it is interrupted.
+"""
+
+import argparse
+import glob
+import gzip
+import os
+import re
+import select
+import shlex
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+APP_ID = "org.tandolo.tandolo"
+PREFIX = "/usr"
+CLIENT_SIZE = (719, 438)
+FIELD_LEFTS = [8 + 88 * c for c in range(8)]
+FIELD_TOPS = [8 + 88 * r for r in range(4)]
+FIELD_BORDER = 2
+PICTURE_SIZE = 80
+PICTURE_NAMES = ["Picture0.bmp"] + ["Picture%s.bmp" % chr(ord("a") + i) for i in range(26)]
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(args, timeout, **kwargs):
+    """Runs a tool to its end within timeout seconds and returns its result."""
+    kwargs.setdefault("capture_output", True)
+    kwargs.setdefault("text", True)
+    try:
+        return subprocess.run(args, timeout=timeout, **kwargs)
+    except subprocess.TimeoutExpired:
+        raise Failure("timed out after %d s: %s" % (timeout, shlex.join(args)))
+
+
+def run_ok(args, timeout, **kwargs):
+    result = run(args, timeout, **kwargs)
+    if result.returncode != 0:
+        raise Failure("%s failed (%d):\n%s%s" % (shlex.join(args), result.returncode,
+                                               result.stdout or "", result.stderr or ""))
+    return result
+
+
+def package_folder(work):
+    return os.path.join(work, "packages")
+
+
+def the_package(work):
+    debs = glob.glob(os.path.join(package_folder(work), "*.deb"))
+    check(len(debs) == 1, "expected one .deb in %s, found %s (did packaging.deb_build run?)"
+          % (package_folder(work), debs))
+    return debs[0]
+
+
+def unpack(deb, parent):
+    root = tempfile.mkdtemp(prefix="root-", dir=parent)
+    run_ok(["dpkg-deb", "-x", deb, root], 120)
+    return root
+
+
+def read_desktop_entry(path):
+    entry = {}
+    group = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("["):
+                group = line
+                continue
+            if group == "[Desktop Entry]" and "=" in line:
+                key, value = line.split("=", 1)
+                entry[key.strip()] = value.strip()
+    return entry
+
+
+def inside(root, absolute):
+    return os.path.join(root, absolute.lstrip("/"))
+
+
+# --- build -----------------------------------------------------------------
+
+def build(args):
+    source = os.path.abspath(args.source)
+    work = os.path.abspath(args.work)
+    tree = os.path.join(work, "build")
+    os.makedirs(work, exist_ok=True)
+    # Flags from the calling environment (a sanitizer run, say) stay out of
+    # the package; its build is configured here alone.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+    configure = [args.cmake, "-S", source, "-B", tree,
+                 "-DCMAKE_BUILD_TYPE=Release", "-DTANDOLO_BUILD_TESTS=OFF",
+                 "-DTANDOLO_SANITIZE=OFF", "-DCMAKE_INSTALL_PREFIX=" + PREFIX]
+    if args.generator:
+        configure += ["-G", args.generator]
+    if args.cxx:
+        configure += ["-DCMAKE_CXX_COMPILER=" + args.cxx]
+    started = time.monotonic()
+    run_ok(configure, 300, env=env)
+    run_ok([args.cmake, "--build", tree, "-j", str(args.jobs)], args.build_timeout, env=env)
+    shutil.rmtree(package_folder(work), ignore_errors=True)
+    run_ok([args.cpack, "-G", "DEB", "--config", os.path.join(tree, "CPackConfig.cmake"),
+            "-B", package_folder(work)], 300, env=env, cwd=tree)
+    deb = the_package(work)
+    print("built %s in %.0f s" % (os.path.basename(deb), time.monotonic() - started))
+
+
+# --- contents --------------------------------------------------------------
+
+def depends_names(depends):
+    """Package names in a Depends field, alternatives included."""
+    names = set()
+    for clause in depends.split(","):
+        for alternative in clause.split("|"):
+            name = alternative.strip().split(" ")[0].split(":")[0]
+            if name:
+                names.add(name)
+    return names
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n", "%s is not a PNG file" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def contents(args):
+    work = os.path.abspath(args.work)
+    deb = the_package(work)
+    fields = {}
+    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends"):
+        fields[name] = run_ok(["dpkg-deb", "-f", deb, name], 60).stdout.strip()
+    print("control: %s" % fields)
+    check(fields["Package"] == "tandolo", "package name is %r" % fields["Package"])
+    check(fields["Section"] == "games", "section is %r" % fields["Section"])
+    check(re.search(r"@example\.org>$", fields["Maintainer"]) is not None,
+          "maintainer %r has no example.org address" % fields["Maintainer"])
+    names = depends_names(fields["Depends"])
+    for needed in ("qt6-qpa-plugins", "libqt6widgets6", "libqt6gui6", "libqt6core6"):
+        check(needed in names, "Depends lacks %s: %r" % (needed, fields["Depends"]))
+    sanitizer = [n for n in names if re.match(r"lib(asan|ubsan|tsan|lsan)\d*$", n)]
+    check(not sanitizer, "the package depends on sanitizer runtimes: %s" % sanitizer)
+
+    listing = run_ok(["dpkg-deb", "-c", deb], 60).stdout.splitlines()
+    paths = [line.split()[-1] for line in listing if line.strip()]
+    stray = [p for p in paths if not (p in ("./", "./usr/") or p.startswith("./usr/"))]
+    check(not stray, "files outside %s: %s" % (PREFIX, stray))
+    check(not any(p.startswith("./usr/local/") for p in paths), "files under /usr/local")
+
+    root = unpack(deb, work)
+    try:
+        check_installed_tree(root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print("package contents are complete")
+
+
+def check_installed_tree(root):
+    program = inside(root, "/usr/bin/tandolo")
+    check(os.access(program, os.X_OK), "no executable /usr/bin/tandolo")
+    kind = run_ok(["file", "-b", program], 30).stdout
+    check("ELF" in kind and "not stripped" not in kind, "program is not a stripped ELF: " + kind)
+
+    desktop = inside(root, "/usr/share/applications/%s.desktop" % APP_ID)
+    check(os.path.isfile(desktop), "no desktop entry %s.desktop" % APP_ID)
+    validated = run(["desktop-file-validate", desktop], 60)
+    check(validated.returncode == 0 and "error" not in validated.stdout,
+          "desktop entry does not validate:\n" + validated.stdout + validated.stderr)
+    entry = read_desktop_entry(desktop)
+    check(entry.get("Exec", "").split()[0:1] == ["tandolo"], "Exec is %r" % entry.get("Exec"))
+    pictures = entry.get("Path", "")
+    check(pictures == PREFIX + "/share/tandolo/pictures", "Path is %r" % pictures)
+    missing = [n for n in PICTURE_NAMES if not os.path.isfile(os.path.join(inside(root, pictures), n))]
+    check(not missing, "pictures missing in Path=%s: %s" % (pictures, missing))
+
+    icon = entry.get("Icon")
+    check(icon == APP_ID, "Icon is %r" % icon)
+    for size in ICON_SIZES:
+        png = inside(root, "/usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, icon))
+        check(os.path.isfile(png), "no %dx%d icon in the hicolor theme" % (size, size))
+        check(png_size(png) == (size, size), "%s is %s pixels" % (png, png_size(png)))
+
+    metainfo = inside(root, "/usr/share/metainfo/%s.metainfo.xml" % APP_ID)
+    check(os.path.isfile(metainfo), "no AppStream file %s.metainfo.xml" % APP_ID)
+    component = ET.parse(metainfo).getroot()
+    check(component.findtext("id") == APP_ID, "AppStream id is %r" % component.findtext("id"))
+    launchable = component.find("launchable[@type='desktop-id']")
+    check(launchable is not None and launchable.text == APP_ID + ".desktop",
+          "AppStream launchable does not name the desktop entry")
+    tree = run(["appstreamcli", "validate-tree", "--no-net", root], 120)
+    check(tree.returncode == 0, "appstreamcli validate-tree fails:\n" + tree.stdout + tree.stderr)
+
+    man = inside(root, "/usr/share/man/man6/tandolo.6.gz")
+    check(os.path.isfile(man), "no manual page tandolo.6.gz in man6")
+    with gzip.open(man, "rt", encoding="utf-8") as f:
+        page = f.read()
+    check(page.startswith(".TH TANDOLO 6") or "\n.TH TANDOLO 6" in page, "man page lacks .TH")
+    check(pictures in page, "man page does not name the installed picture folder")
+
+    check(os.path.isfile(inside(root, "/usr/share/doc/tandolo/copyright")), "no copyright file")
+
+
+# --- start -----------------------------------------------------------------
+
+class Processes:
+    """Children to stop whatever happens."""
+
+    def __init__(self):
+        self.children = []
+
+    def add(self, process):
+        self.children.append(process)
+        return process
+
+    def stop_all(self):
+        for process in reversed(self.children):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=5)
+
+
+def start_xvfb(processes, folder):
+    """Starts Xvfb on a display number it picks itself; returns ':N'."""
+    read_end, write_end = os.pipe()
+    log = open(os.path.join(folder, "xvfb.log"), "w")
+    processes.add(subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+         "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=log, stderr=log))
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 30
+    while not number.endswith(b"\n"):
+        remaining = deadline - time.monotonic()
+        check(remaining > 0, "Xvfb did not report a display within 30 s")
+        ready, _, _ = select.select([read_end], [], [], remaining)
+        if ready:
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb exited before reporting a display")
+            number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def wait_for(what, probe, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        result = probe()
+        if result:
+            return result
+        check(time.monotonic() < deadline, "%s: not within %d s" % (what, seconds))
+        time.sleep(0.25)
+
+
+def rgb_pixels(image, crop, env):
+    """Raw 8-bit RGB of an image file, optionally cropped to (x, y, w, h)."""
+    command = ["convert", image]
+    if crop:
+        command += ["-crop", "%dx%d+%d+%d" % (crop[2], crop[3], crop[0], crop[1]), "+repage"]
+    command += ["-depth", "8", "rgb:-"]
+    return run_ok(command, 60, env=env, text=False).stdout
+
+
+def start(args):
+    work = os.path.abspath(args.work)
+    deb = the_package(work)
+    processes = Processes()
+
+    def interrupted(signum, _frame):
+        raise Failure("interrupted by signal %d" % signum)
+
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, interrupted)
+
+    # A failed run leaves its scratch folder for a look; the next run clears it.
+    for old in glob.glob(os.path.join(work, "start-*")):
+        shutil.rmtree(old, ignore_errors=True)
+    scratch = tempfile.mkdtemp(prefix="start-", dir=work)
+    try:
+        root = unpack(deb, scratch)
+        entry = read_desktop_entry(inside(root, "/usr/share/applications/%s.desktop" % APP_ID))
+        # The launcher's way: Exec (no field codes here) found on PATH, run in Path,
+        # both moved into the scratch root.
+        command = [word for word in shlex.split(entry["Exec"]) if not word.startswith("%")]
+        search_path = inside(root, "/usr/bin") + os.pathsep + os.environ.get("PATH", "")
+        program = shutil.which(command[0], path=search_path)
+        check(program is not None and program.startswith(root + os.sep),
+              "Exec=%s does not resolve into the package: %s" % (entry["Exec"], program))
+        folder = inside(root, entry["Path"])
+        missing = [n for n in PICTURE_NAMES if not os.path.isfile(os.path.join(folder, n))]
+        check(not missing, "Path=%s lacks the pictures %s" % (entry["Path"], missing))
+
+        display = start_xvfb(processes, scratch)
+        runtime = os.path.join(scratch, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
+                   PATH=search_path, LC_ALL="C.UTF-8")
+        stderr_path = os.path.join(scratch, "tandolo.stderr")
+        with open(stderr_path, "w") as stderr_file:
+            game = processes.add(subprocess.Popen([program] + command[1:], cwd=folder, env=env,
+                                                  stdout=subprocess.DEVNULL, stderr=stderr_file))
+
+        def visible_window():
+            check(game.poll() is None, "tandolo exited with %s" % game.returncode)
+            found = run(["xdotool", "search", "--onlyvisible", "--name", "^Tandolo$"], 30,
+                        env=env).stdout.split()
+            return found
+
+        windows = wait_for("a visible window named Tandolo", visible_window, 60)
+        check(len(windows) == 1, "more than one window named Tandolo: %s" % windows)
+        window = windows[0]
+
+        info = run_ok(["xwininfo", "-id", window], 30, env=env).stdout
+        size = (int(re.search(r"Width: (\d+)", info).group(1)),
+                int(re.search(r"Height: (\d+)", info).group(1)))
+        check(size == CLIENT_SIZE, "window is %dx%d, not %dx%d" % (size + CLIENT_SIZE))
+
+        wm_class = run_ok(["xprop", "-id", window, "WM_CLASS"], 30, env=env).stdout
+        check('"%s"' % entry.get("StartupWMClass") in wm_class,
+              "StartupWMClass=%s does not match the window's %s"
+              % (entry.get("StartupWMClass"), wm_class.strip()))
+
+        installed = inside(root, PREFIX + "/share/tandolo/pictures")
+        back = rgb_pixels(os.path.join(installed, "Picture0.bmp"), None, env)
+        check(len(back) == PICTURE_SIZE * PICTURE_SIZE * 3, "Picture0.bmp is not 80 x 80")
+        shot = os.path.join(scratch, "window.png")
+        fields = [(left + FIELD_BORDER, top + FIELD_BORDER, PICTURE_SIZE, PICTURE_SIZE)
+                  for top in FIELD_TOPS for left in FIELD_LEFTS]
+
+        # Until the first paint has reached the screen, the fields do not match yet.
+        deadline = time.monotonic() + 30
+        while True:
+            run_ok(["import", "-window", window, shot], 60, env=env)
+            wrong = [f for f in fields if rgb_pixels(shot, f, env) != back]
+            if not wrong:
+                break
+            if time.monotonic() > deadline:
+                first = wrong[0]
+                differing = sum(1 for a, b in zip(rgb_pixels(shot, first, env), back) if a != b)
+                raise Failure("%d of 32 fields do not show Picture0.bmp (the first at %d,%d "
+                              "differs in %d colour values); screenshot %s"
+                              % (len(wrong), first[0], first[1], differing, shot))
+            time.sleep(0.5)
+        print("window %s: %dx%d, all 32 fields show Picture0.bmp" % ((window,) + size))
+
+        check(game.poll() is None, "tandolo exited with %s" % game.returncode)
+        processes.stop_all()
+        with open(stderr_path, encoding="utf-8", errors="replace") as f:
+            errors = f.read()
+        if errors:
+            print("tandolo's standard error:\n" + errors)
+        check("cannot load" not in errors, "tandolo could not load pictures")
+        # Started in Path, the game finds every picture there: it has nothing
+        # to say about them, not even that it fell back to its installed set.
+        complaints = [line for line in errors.splitlines() if line.startswith("tandolo:")]
+        check(not complaints, "tandolo did not take its pictures from Path=%s: %s"
+              % (entry["Path"], complaints))
+        shutil.rmtree(scratch, ignore_errors=True)
+    finally:
+        processes.stop_all()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("step", choices=("build", "contents", "start"))
+    parser.add_argument("--work", required=True, help="folder for the package build and its checks")
+    parser.add_argument("--source", help="source folder (build)")
+    parser.add_argument("--generator", help="CMake generator (build)")
+    parser.add_argument("--cxx", help="C++ compiler (build)")
+    parser.add_argument("--cmake", default="cmake", help="cmake program (build)")
+    parser.add_argument("--cpack", default="cpack", help="cpack program (build)")
+    parser.add_argument("--jobs", type=int, default=2, help="parallel build jobs (build)")
+    parser.add_argument("--build-timeout", type=int, default=1500, help="seconds (build)")
+    args = parser.parse_args()
+    try:
+        {"build": build, "contents": contents, "start": start}[args.step](args)
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
