@@ -1,3 +1,4 @@
+#include "pictures/ProgramIcon.h"
 #include "window/Form1.h"
 #include "window/PictureLoader.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char* argv[]) {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+
+    QApplication::setWindowIcon(tandolo::ProgramIcon());
 
     tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder());
     window.show();
