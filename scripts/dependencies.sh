@@ -10,7 +10,7 @@ packages=(
     libgtest-dev librapidcheck-dev
     xvfb xdotool x11-utils imagemagick python3
     desktop-file-utils appstream dpkg-dev file groff-base
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

@@ -6,10 +6,18 @@
 #include "window/PictureField.h"
 #include "window/TickTimer.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tandolo {
 
@@ -26,6 +34,90 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(left, top, width, height);
     return control;
+}
+
+// A plain sans-serif face with narrow letters where one is installed, else
+// the toolkit's own dialog face.
+QFont DialogFont(int pixelSize) {
+    QFont dialogFont = QApplication::font();
+    for (const char* family : {"Liberation Sans", "Arimo", "Arial"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            dialogFont.setFamilies({QString::fromLatin1(family)});
+            break;
+        }
+    }
+    dialogFont.setPixelSize(pixelSize);
+    return dialogFont;
+}
+
+// "MS Sans Serif" at 24 points, or the plain sans-serif that stands in for
+// it where the classic face is missing.
+QFont NewGameFont() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(24);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+// The classic 13-pixel check box and option circle with a narrow gap to the
+// caption: "32 Felder" has to fit 65 pixels together with its circle.
+class CompactIndicatorStyle final : public QProxyStyle {
+public:
+    explicit CompactIndicatorStyle(QObject* owner)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+        setParent(owner);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return 4;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// Where the text of a check box or option button starts.
+int IndicatorTextLeft(QAbstractButton* button, QStyle::SubElement contents) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(contents, &option, button).left();
+}
+
+// Whether a control shows the given text whole with the font it has now.
+bool TextFits(QWidget* control, const QString& text) {
+    const QFontMetrics metrics(control->font());
+    int left = 0;
+    int right = 0;
+    int vertical = 0;
+    if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+        left = IndicatorTextLeft(radio, QStyle::SE_RadioButtonContents);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        left = IndicatorTextLeft(check, QStyle::SE_CheckBoxContents);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        left = right = label->frameWidth() + label->margin();
+        vertical = 2 * label->frameWidth();
+    } else {
+        left = right = control->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, control);
+    }
+    return left + metrics.horizontalAdvance(text) + right <= control->width() &&
+           metrics.height() + vertical <= control->height();
 }
 
 } // namespace
@@ -47,11 +139,6 @@ Form1::~Form1() = default;
 
 void Form1::CreateControls() {
     controls_.window = this;
-    // The standard dialog font size of the classic desktop: the captions have
-    // to fit boxes as low as 13 pixels.
-    QFont dialogFont = font();
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
 
     command2_ = Place(new QPushButton(QStringLiteral("für die Eltern"), this), "Command2", 608, 400,
                       97, 25);
@@ -69,10 +156,7 @@ void Form1::CreateControls() {
         if (n == 16) {
             command1_ =
                 Place(new QPushButton(QStringLiteral(">"), this), "Command1", 8, 368, 89, 57);
-            QFont big(QStringLiteral("MS Sans Serif"));
-            big.setPointSize(24);
-            big.setWeight(QFont::Normal);
-            command1_->setFont(big);
+            command1_->setFont(NewGameFont());
             command1_->setToolTip(QStringLiteral("neues Spiel"));
         }
         auto* field = new PictureField(n, this);
@@ -88,11 +172,39 @@ void Form1::CreateControls() {
     for (QLabel* counter : {controls_.label1, controls_.label2}) {
         counter->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     }
+    auto* compact = new CompactIndicatorStyle(this);
+    for (QWidget* choice :
+         std::initializer_list<QWidget*>{controls_.option1, controls_.option2, controls_.check1}) {
+        choice->setStyle(compact);
+    }
+    FitDialogFont();
 
     connect(command1_, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(command2_, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(controls_.timer1, &TickTimer::tick, this, &Form1::Timer1_Timer);
     connect(controls_.timer2, &TickTimer::tick, this, &Form1::Timer2_Timer);
+}
+
+// The controls' boxes are fixed, so a wide face gets a smaller size until
+// every caption (and the longest counter text) fits its box.
+void Form1::FitDialogFont() {
+    const std::vector<std::pair<QWidget*, QString>> captions = {
+        {controls_.option1, controls_.option1->text()},
+        {controls_.option2, controls_.option2->text()},
+        {controls_.check1, controls_.check1->text()},
+        {command2_, command2_->text()},
+        {controls_.label1, QStringLiteral("Versuche: 32767")},
+        {controls_.label2, QStringLiteral("Treffer: 32767")},
+        {controls_.label3, controls_.label3->text()},
+    };
+    for (int pixelSize = MaxDialogPixelSize; pixelSize >= MinDialogPixelSize; --pixelSize) {
+        setFont(DialogFont(pixelSize));
+        if (std::all_of(captions.begin(), captions.end(), [](const auto& caption) {
+                return TextFits(caption.first, caption.second);
+            })) {
+            return;
+        }
+    }
 }
 
 // Fields 1..16, the new-game button, fields 17..32, then the choices and the

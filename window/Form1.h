@@ -36,7 +36,11 @@ public:
     void Timer2_Timer();
 
 private:
+    static constexpr int MaxDialogPixelSize = 11;
+    static constexpr int MinDialogPixelSize = 8;
+
     void CreateControls();
+    void FitDialogFont();
     void SetTabOrder();
 
     WindowControls controls_;

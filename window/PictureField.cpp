@@ -42,20 +42,33 @@ void PictureField::paintEvent(QPaintEvent* event) {
 }
 
 void PictureField::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
     }
-    QFrame::mousePressEvent(event);
+    pressed_ = true;
+    event->accept();
 }
 
+// A click is a press and a release of the left button, both over the field.
 void PictureField::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        if (rect().contains(event->position().toPoint())) {
-            emit clicked();
-        }
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
     }
-    QFrame::mouseReleaseEvent(event);
+    event->accept();
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (wasPressed && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+}
+
+// A press on a field that is then hidden must not turn a later release
+// into a click.
+void PictureField::hideEvent(QHideEvent* event) {
+    pressed_ = false;
+    QFrame::hideEvent(event);
 }
 
 } // namespace tandolo

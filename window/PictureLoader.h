@@ -7,9 +7,24 @@
 
 namespace tandolo {
 
+// The outcome of reading one picture file.
+struct BitmapFile {
+    QImage image;    // null when the file gave no picture
+    QString problem; // why not, in a few words
+};
+
+// Reads one Windows bitmap file anew, whatever the file holds: anything but
+// a regular file of sane size with a sound bitmap header is refused before a
+// decoder sees it, and pixels a run-length stream skips come out in the
+// palette's first colour rather than as leftover memory. The image is RGB32,
+// or premultiplied ARGB32 when the file has an alpha channel.
+BitmapFile ReadBitmapFile(const QString& path);
+
 // Reads a picture file anew on every call: first by its bare name from the
 // current directory, then from the shipped picture folder. When neither
 // gives a bitmap, a placeholder stands in so the game stays playable.
+// Standard error hears once about the fallback to the shipped folder and
+// once about each file that could not be loaded at all.
 class PictureLoader {
 public:
     explicit PictureLoader(QString shippedFolder);

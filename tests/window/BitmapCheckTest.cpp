@@ -1,0 +1,228 @@
+// The header check that stands between a picture file and the decoder.
+#include "window/BitmapCheck.h"
+
+#include "RawBitmap.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tandolo {
+namespace {
+
+using test::BuildBitmap;
+using test::PutU16;
+using test::PutU32;
+using test::RawBitmap;
+using Bytes = std::vector<std::byte>;
+
+BitmapCheckResult Check(const Bytes& file) {
+    return CheckBitmap(std::span<const std::byte>(file.data(), file.size()));
+}
+
+Bytes RunLength8(std::int32_t height) {
+    RawBitmap spec;
+    spec.bitCount = 8;
+    spec.compression = 1;
+    spec.height = height;
+    spec.pixels = {std::byte{80}, std::byte{1}, std::byte{0}, std::byte{1}}; // one row, end
+    return BuildBitmap(spec);
+}
+
+Bytes Pixels(std::size_t count) {
+    return Bytes(count, std::byte{0x11});
+}
+
+struct Case {
+    const char* name;
+    std::function<Bytes()> file;
+    const char* problem; // nullptr: accepted
+};
+
+void PrintTo(const Case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HeaderCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HeaderCases, AcceptsSoundFilesAndNamesWhatIsWrongWithOthers) {
+    const Case& row = GetParam();
+    const BitmapCheckResult result = Check(row.file());
+    if (row.problem == nullptr) {
+        EXPECT_TRUE(result.Ok()) << result.problem;
+    } else {
+        ASSERT_FALSE(result.Ok());
+        EXPECT_STREQ(result.problem, row.problem);
+    }
+}
+
+const Case headerCases[] = {
+    {"FourBit80x80", [] { return BuildBitmap({}); }, nullptr},
+    {"OneBit", [] { return BuildBitmap({.bitCount = 1}); }, nullptr},
+    {"EightBitTopDown", [] { return BuildBitmap({.height = -80, .bitCount = 8}); }, nullptr},
+    {"TwentyFourBit", [] { return BuildBitmap({.bitCount = 24}); }, nullptr},
+    {"SixteenBitFields", [] { return BuildBitmap({.bitCount = 16, .compression = 3}); }, nullptr},
+    {"ThirtyTwoBitV5",
+     [] { return BuildBitmap({.bitCount = 32, .compression = 3, .headerSize = 124}); }, nullptr},
+    {"Os2CoreHeader", [] { return BuildBitmap({.bitCount = 8, .headerSize = 12}); }, nullptr},
+    {"ShortPalette", [] { return BuildBitmap({.bitCount = 8, .coloursUsed = 16}); }, nullptr},
+    {"RunLength8", [] { return RunLength8(80); }, nullptr},
+    {"OddWidth", [] { return BuildBitmap({.width = 81, .height = 3, .bitCount = 24}); }, nullptr},
+
+    {"Empty", [] { return Bytes(); }, "not a Windows bitmap"},
+    {"PngSignature",
+     [] {
+         Bytes file = BuildBitmap({});
+         const char png[] = "\x89PNG\r\n\x1a\n";
+         std::memcpy(file.data(), png, 8);
+         return file;
+     },
+     "not a Windows bitmap"},
+    {"OnlyTheSignature",
+     [] {
+         return Bytes{std::byte{'B'}, std::byte{'M'}};
+     },
+     "file cut short"},
+    {"HeaderCutShort",
+     [] {
+         Bytes file = BuildBitmap({});
+         file.resize(30);
+         return file;
+     },
+     "file cut short"},
+    {"HeaderSize52",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU32(file, 14, 52);
+         return file;
+     },
+     "unsupported bitmap header"},
+    {"AbsurdHeaderSize",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU32(file, 14, 0xFFFFFFF0U);
+         return file;
+     },
+     "unsupported bitmap header"},
+    {"TwoPlanes",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU16(file, 26, 2);
+         return file;
+     },
+     "bad plane count"},
+    {"TwoBit", [] { return BuildBitmap({.bitCount = 2}); }, "unsupported bit depth"},
+    {"ZeroBit", [] { return BuildBitmap({.bitCount = 0, .pixels = Pixels(100)}); },
+     "unsupported bit depth"},
+    {"JpegCompression", [] { return BuildBitmap({.bitCount = 24, .compression = 4}); },
+     "unsupported compression"},
+    {"RunLength8On4Bit", [] { return BuildBitmap({.bitCount = 4, .compression = 1}); },
+     "unsupported compression"},
+    {"ZeroWidth", [] { return BuildBitmap({.width = 0}); }, "bad picture size"},
+    {"NegativeWidth", [] { return BuildBitmap({.width = -80, .pixels = Pixels(3200)}); },
+     "bad picture size"},
+    {"ZeroHeight", [] { return BuildBitmap({.height = 0, .pixels = Pixels(100)}); },
+     "bad picture size"},
+    {"Claims5600x5600",
+     [] { return BuildBitmap({.width = 5600, .height = 5600, .pixels = Pixels(3000)}); },
+     "picture too large"},
+    {"Claims100000x80", [] { return BuildBitmap({.width = 100000, .pixels = Pixels(3000)}); },
+     "picture too large"},
+    {"LowestHeight", [] { return BuildBitmap({.height = INT32_MIN, .pixels = Pixels(3000)}); },
+     "picture too large"},
+    {"RunLengthTopDown", [] { return RunLength8(-80); }, "run-length picture stored top-down"},
+    {"PaletteOf300", [] { return BuildBitmap({.bitCount = 8, .coloursUsed = 300}); },
+     "palette too large"},
+    {"PaletteCutShort",
+     [] {
+         Bytes file = BuildBitmap({.bitCount = 8});
+         file.resize(14 + 40 + 100);
+         return file;
+     },
+     "file cut short"},
+    {"PixelOffsetInsidePalette",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU32(file, 10, 14 + 40 + 8);
+         return file;
+     },
+     "palette overlaps the pixel data"},
+    {"PixelOffsetInsideHeader",
+     [] {
+         Bytes file = BuildBitmap({.bitCount = 24});
+         PutU32(file, 10, 20);
+         return file;
+     },
+     "pixel data overlaps the header"},
+    {"PixelOffsetPastTheEnd",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU32(file, 10, static_cast<std::uint32_t>(file.size()));
+         return file;
+     },
+     "no pixel data"},
+    {"PixelDataOneByteShort",
+     [] {
+         Bytes file = BuildBitmap({});
+         file.pop_back();
+         return file;
+     },
+     "file cut short"},
+    {"HugeFile", [] { return Bytes(MaxBitmapFileBytes + 1, std::byte{'B'}); }, "file too large"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, HeaderCases, ::testing::ValuesIn(headerCases),
+                         [](const ::testing::TestParamInfo<Case>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(BitmapCheck, ReportsTheHeaderOfAnAcceptedFile) {
+    const BitmapCheckResult result = Check(BuildBitmap({.height = -40, .bitCount = 8}));
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(result.header.width, 80);
+    EXPECT_EQ(result.header.height, -40);
+    EXPECT_EQ(result.header.bitCount, 8);
+    EXPECT_EQ(result.header.paletteEntries, 256U);
+    EXPECT_EQ(result.header.pixelOffset, 14U + 40U + 1024U);
+}
+
+// Any cut through an uncompressed file, header or pixels, is refused.
+RC_GTEST_PROP(BitmapCheck, RefusesEveryTruncationOfAnUncompressedFile, ()) {
+    const auto bits = *rc::gen::elementOf(std::vector<std::uint16_t>{1, 4, 8, 16, 24, 32});
+    const auto width = *rc::gen::inRange<std::int32_t>(1, 100);
+    const auto height = *rc::gen::inRange<std::int32_t>(1, 40);
+    const Bytes whole = BuildBitmap({.width = width, .height = height, .bitCount = bits});
+    RC_ASSERT(Check(whole).Ok());
+    const auto cut = *rc::gen::inRange<std::size_t>(0, whole.size());
+    const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    RC_ASSERT_FALSE(Check(part).Ok());
+}
+
+// Random bytes after a real signature and header size: the check reads only
+// inside the file (the sanitizer build watches) and what it accepts fits it.
+RC_GTEST_PROP(BitmapCheck, StaysInsideArbitraryFiles, ()) {
+    Bytes file = *rc::gen::container<Bytes>(
+        rc::gen::map(rc::gen::arbitrary<std::uint8_t>(),
+                     [](std::uint8_t b) { return static_cast<std::byte>(b); }));
+    if (file.size() >= 18) {
+        file[0] = std::byte{'B'};
+        file[1] = std::byte{'M'};
+        PutU32(file, 14, *rc::gen::elementOf(std::vector<std::uint32_t>{12, 40, 64, 108, 124}));
+    }
+    const BitmapCheckResult result = Check(file);
+    if (result.Ok()) {
+        RC_ASSERT(result.header.pixelOffset < file.size());
+        RC_ASSERT(result.header.width > 0);
+        RC_ASSERT(static_cast<std::int64_t>(result.header.width) *
+                      std::abs(static_cast<std::int64_t>(result.header.height)) <=
+                  MaxBitmapPixels);
+    }
+}
+
+} // namespace
+} // namespace tandolo

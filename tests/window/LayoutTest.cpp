@@ -1,0 +1,289 @@
+// The window's controls: places, sizes, captions, fonts, tab order and the
+// state they start in.
+#include "FormTestFixture.h"
+#include "window/FieldGrid.h"
+#include "window/PictureField.h"
+#include "window/TickTimer.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+
+namespace tandolo {
+namespace {
+
+using test::FormFixture;
+
+struct FieldPlace {
+    int n, column, row, left, top;
+};
+
+// Fields 1..16 in 2 x 2 blocks on the left half, 17..32 the left half turned
+// by half a turn.
+const FieldPlace fieldPlaces[] = {
+    {1, 1, 1, 8, 8},      {2, 2, 1, 96, 8},     {3, 1, 2, 8, 96},     {4, 2, 2, 96, 96},
+    {5, 3, 1, 184, 8},    {6, 4, 1, 272, 8},    {7, 3, 2, 184, 96},   {8, 4, 2, 272, 96},
+    {9, 1, 3, 8, 184},    {10, 2, 3, 96, 184},  {11, 1, 4, 8, 272},   {12, 2, 4, 96, 272},
+    {13, 3, 3, 184, 184}, {14, 4, 3, 272, 184}, {15, 3, 4, 184, 272}, {16, 4, 4, 272, 272},
+    {17, 8, 4, 624, 272}, {18, 7, 4, 536, 272}, {19, 8, 3, 624, 184}, {20, 7, 3, 536, 184},
+    {21, 6, 4, 448, 272}, {22, 5, 4, 360, 272}, {23, 6, 3, 448, 184}, {24, 5, 3, 360, 184},
+    {25, 8, 2, 624, 96},  {26, 7, 2, 536, 96},  {27, 8, 1, 624, 8},   {28, 7, 1, 536, 8},
+    {29, 6, 2, 448, 96},  {30, 5, 2, 360, 96},  {31, 6, 1, 448, 8},   {32, 5, 1, 360, 8},
+};
+
+using Layout = FormFixture;
+
+TEST_F(Layout, EveryFieldIsAn84PixelBoxAtItsPlace) {
+    Form1& form = MakeForm();
+    for (const FieldPlace& place : fieldPlaces) {
+        SCOPED_TRACE(place.n);
+        const auto n = static_cast<std::int16_t>(place.n);
+        EXPECT_EQ(FieldColumn(n), place.column);
+        EXPECT_EQ(FieldRow(n), place.row);
+        PictureField* field = form.Picture(place.n);
+        EXPECT_EQ(field->objectName(), QStringLiteral("Picture%1").arg(place.n));
+        EXPECT_EQ(field->Number(), place.n);
+        EXPECT_EQ(field->geometry(), QRect(place.left, place.top, 84, 84));
+        EXPECT_EQ(&form.Operations().FieldByNumber(n), static_cast<Field*>(field));
+    }
+}
+
+struct ControlPlace {
+    const char* name;
+    const char* className;
+    const char* caption;
+    QRect rect;
+};
+
+const ControlPlace controlPlaces[] = {
+    {"Command2", "QPushButton", "für die Eltern", {608, 400, 97, 25}},
+    {"Check1", "QCheckBox", "offenes Spiel", {328, 368, 121, 13}},
+    {"Option2", "QRadioButton", "32 Felder", {240, 368, 65, 17}},
+    {"Option1", "QRadioButton", "16 Felder", {160, 368, 73, 17}},
+    {"Command1", "QPushButton", ">", {8, 368, 89, 57}},
+    {"Label3", "QLabel", nullptr, {160, 408, 377, 17}},
+    {"Label2", "QLabel", "Treffer: 0", {608, 368, 97, 17}},
+    {"Label1", "QLabel", "Versuche: 0", {472, 368, 97, 17}},
+};
+
+QString Caption(const QWidget* control) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    return qobject_cast<const QLabel*>(control)->text();
+}
+
+TEST_F(Layout, TheWindowIsTandoloWith719x438PixelsOfClientArea) {
+    Form1& form = MakeForm();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tandolo"));
+    EXPECT_EQ(form.size(), QSize(719, 438));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.size(), QSize(719, 438));
+    EXPECT_EQ(form.windowHandle()->size(), QSize(719, 438));
+}
+
+TEST_F(Layout, EveryOtherControlHasItsPlaceAndCaption) {
+    Form1& form = MakeForm();
+    for (const ControlPlace& place : controlPlaces) {
+        SCOPED_TRACE(place.name);
+        const auto* control = form.findChild<QWidget*>(QString::fromLatin1(place.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_STREQ(control->metaObject()->className(), place.className);
+        EXPECT_EQ(control->geometry(), place.rect);
+        if (place.caption != nullptr) {
+            EXPECT_EQ(Caption(control), QString::fromUtf8(place.caption));
+        }
+    }
+    EXPECT_EQ(form.findChild<TickTimer*>(QStringLiteral("Timer1")), form.Controls().timer1);
+    EXPECT_EQ(form.findChild<TickTimer*>(QStringLiteral("Timer2")), form.Controls().timer2);
+}
+
+TEST_F(Layout, ResizingOrMaximisingMovesNothing) {
+    Form1& form = MakeForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    std::vector<std::pair<QWidget*, QRect>> before;
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        before.emplace_back(child, child->geometry());
+    }
+    ASSERT_GE(before.size(), 40U);
+    for (const QSize size : {QSize(1000, 700), QSize(300, 200)}) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        for (const auto& [child, rect] : before) {
+            EXPECT_EQ(child->geometry(), rect) << child->objectName().toStdString();
+        }
+    }
+    form.showMaximized();
+    QCoreApplication::processEvents();
+    for (const auto& [child, rect] : before) {
+        EXPECT_EQ(child->geometry(), rect) << child->objectName().toStdString();
+    }
+}
+
+TEST_F(Layout, TabGoesThroughFieldsNewGameFieldsChoicesAndParentsButton) {
+    Form1& form = MakeForm();
+    std::vector<QString> expected;
+    for (int n = 1; n <= 16; ++n) {
+        expected.push_back(QStringLiteral("Picture%1").arg(n));
+    }
+    expected.push_back(QStringLiteral("Command1"));
+    for (int n = 17; n <= 32; ++n) {
+        expected.push_back(QStringLiteral("Picture%1").arg(n));
+    }
+    for (const char* name : {"Option1", "Option2", "Check1", "Command2"}) {
+        expected.push_back(QString::fromLatin1(name));
+    }
+
+    std::vector<QString> order;
+    QWidget* widget = form.Picture(1);
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget != &form) {
+            order.push_back(widget->objectName());
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != form.Picture(1) && order.size() < 100);
+    EXPECT_EQ(order, expected);
+
+    for (const char* label : {"Label1", "Label2", "Label3"}) {
+        EXPECT_EQ(form.findChild<QWidget*>(QString::fromLatin1(label))->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+TEST_F(Layout, NewGameButtonHasItsFontAndTooltip) {
+    Form1& form = MakeForm();
+    const QFont font = form.Command1()->font();
+    EXPECT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(font.pointSize(), 24);
+    EXPECT_EQ(font.weight(), QFont::Normal);
+    EXPECT_FALSE(font.italic());
+    EXPECT_FALSE(font.underline());
+    EXPECT_FALSE(font.strikeOut());
+    EXPECT_EQ(form.Command1()->toolTip(), QStringLiteral("neues Spiel"));
+
+    // The others keep the window's dialog font.
+    for (QWidget* other : std::initializer_list<QWidget*>{
+             form.Command2(), form.Controls().check1, form.Controls().option1,
+             form.Controls().option2, form.Controls().label1, form.Controls().label3}) {
+        EXPECT_EQ(other->font(), form.font()) << other->objectName().toStdString();
+        EXPECT_TRUE(other->toolTip().isEmpty());
+    }
+    EXPECT_NE(form.font().pixelSize(), -1);
+    EXPECT_LT(form.font().pixelSize(), 24);
+}
+
+// Pixels that stand out from the background: glyphs and outlines, not
+// antialiasing fringes or gradients.
+int InkCount(const QImage& image, const QRect& area, const QColor& background) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = std::max({std::abs(pixel.red() - background.red()),
+                                           std::abs(pixel.green() - background.green()),
+                                           std::abs(pixel.blue() - background.blue())});
+            count += distance > 100 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The control draws as much ink as a copy of it with all the room it wants:
+// nothing of its caption is cut off.
+template <typename Control> void ExpectWhole(Control* control, const QString& text) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    Control roomy;
+    roomy.setText(text);
+    roomy.setFont(control->font());
+    roomy.setStyle(control->style());
+    roomy.setPalette(control->palette());
+    roomy.setAutoFillBackground(control->autoFillBackground());
+    if constexpr (std::is_same_v<Control, QLabel>) {
+        roomy.setFrameStyle(control->frameStyle());
+    } else {
+        roomy.setChecked(control->isChecked());
+    }
+    roomy.resize(400, 60);
+    const QString previous = control->text();
+    control->setText(text);
+    const QImage real = control->grab().toImage();
+    control->setText(previous);
+    const QImage wide = roomy.grab().toImage();
+
+    const QColor background = control->palette().color(control->backgroundRole());
+    QRect realArea = control->contentsRect();
+    QRect wideArea = roomy.contentsRect();
+    const int ink = InkCount(wide, wideArea, background);
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(InkCount(real, realArea, background), ink) << text.toStdString();
+}
+
+TEST_F(Layout, CaptionsFitTheirBoxesWhole) {
+    Form1& form = MakeForm();
+    const WindowControls& controls = form.Controls();
+    ExpectWhole(controls.option1, controls.option1->text());
+    ExpectWhole(controls.option2, controls.option2->text());
+    ExpectWhole(controls.check1, controls.check1->text());
+    ExpectWhole(controls.label3, controls.label3->text());
+    ExpectWhole(controls.label1, QStringLiteral("Versuche: 32767"));
+    ExpectWhole(controls.label2, QStringLiteral("Treffer: 32767"));
+
+    // The parents' button centres its dark caption: whole means a margin on
+    // both sides.
+    const QImage button = form.Command2()->grab().toImage();
+    int left = button.width();
+    int right = -1;
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x) {
+            if (button.pixelColor(x, y).lightness() < 90) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_GE(left, 4);
+    EXPECT_LE(right, button.width() - 5);
+    EXPECT_GT(right - left, 30);
+}
+
+TEST_F(Layout, ControlsStartInTheirFirstState) {
+    Form1& form = MakeForm();
+    const WindowControls& controls = form.Controls();
+    EXPECT_FALSE(controls.check1->isChecked());
+    EXPECT_TRUE(controls.option2->isChecked());
+    EXPECT_FALSE(controls.option1->isChecked());
+    EXPECT_FALSE(controls.timer1->Enabled());
+    EXPECT_EQ(controls.timer1->Interval(), 0);
+    for (int n = 1; n <= 32; ++n) {
+        EXPECT_FALSE(form.Picture(n)->isHidden()) << n;
+        EXPECT_EQ(form.Picture(n)->BorderStyle(), 1) << n;
+    }
+
+    const QPalette& window = form.palette();
+    for (QLabel* counter : {controls.label1, controls.label2}) {
+        SCOPED_TRACE(counter->objectName().toStdString());
+        EXPECT_EQ(counter->frameShape(), QFrame::WinPanel);
+        EXPECT_EQ(counter->frameShadow(), QFrame::Sunken);
+        EXPECT_EQ(counter->frameWidth(), 2);
+        EXPECT_EQ(counter->palette().color(QPalette::Window), window.color(QPalette::Base));
+        EXPECT_EQ(counter->palette().color(QPalette::WindowText),
+                  window.color(QPalette::ButtonText));
+        EXPECT_TRUE(counter->alignment() & Qt::AlignLeft);
+        const QImage look = counter->grab().toImage();
+        EXPECT_EQ(look.pixelColor(counter->width() - 4, counter->height() / 2),
+                  window.color(QPalette::Base));
+    }
+    EXPECT_EQ(controls.label3->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(controls.label3->palette().color(QPalette::Window), window.color(QPalette::Button));
+    EXPECT_TRUE(controls.label3->alignment() & Qt::AlignLeft);
+}
+
+} // namespace
+} // namespace tandolo

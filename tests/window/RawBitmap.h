@@ -1,0 +1,34 @@
+#pragma once
+
+// Byte-exact Windows bitmap files for the header check and the loader tests,
+// written without Qt so that any header field can be set to any value.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tandolo::test {
+
+struct RawBitmap {
+    std::int32_t width = 80;
+    std::int32_t height = 80;
+    std::uint16_t bitCount = 4;
+    std::uint32_t compression = 0;
+    std::uint32_t headerSize = 40;
+    std::uint32_t coloursUsed = 0;
+    // 0x00RRGGBB; missing entries are black.
+    std::vector<std::uint32_t> palette = {};
+    // Everything after the palette. Left empty, uncompressed files get rows
+    // of zeros of the right length.
+    std::vector<std::byte> pixels = {};
+};
+
+std::vector<std::byte> BuildBitmap(const RawBitmap& spec);
+
+// Where the pixel data starts in a file built from spec.
+std::size_t PixelOffset(const RawBitmap& spec);
+
+void PutU16(std::vector<std::byte>& file, std::size_t at, std::uint32_t value);
+void PutU32(std::vector<std::byte>& file, std::size_t at, std::uint32_t value);
+
+} // namespace tandolo::test
