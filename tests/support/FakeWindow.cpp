@@ -120,9 +120,26 @@ void FakeWindow::SystemBeep() {
     Record("SystemBeep");
 }
 
+void FakeWindow::AdvanceClock(double seconds) {
+    // A test that set the clock starts the exact time anew from there.
+    if (clock != static_cast<float>(exactClock_)) {
+        exactClock_ = static_cast<double>(clock);
+    }
+    exactClock_ = std::fmod(exactClock_ + seconds, 86400.0);
+    clock = static_cast<float>(exactClock_);
+    elapsedSeconds += seconds;
+    if (elapsedLimitSeconds > 0.0 && elapsedSeconds > elapsedLimitSeconds) {
+        throw std::runtime_error("fake clock ran past its limit");
+    }
+}
+
 float FakeWindow::ClockSeconds() {
+    ++clockReadings;
+    if (clockReadingLimit > 0 && clockReadings > clockReadingLimit) {
+        throw std::runtime_error("fake clock read too often");
+    }
     const float now = clock;
-    clock = std::fmod(clock + clockStep, 86400.0F);
+    AdvanceClock(static_cast<double>(clockStep));
     if (recordClock) {
         Record("ClockSeconds");
     }
@@ -131,7 +148,11 @@ float FakeWindow::ClockSeconds() {
 
 void FakeWindow::SleepMilliseconds(std::int32_t milliseconds) {
     sleptMilliseconds += milliseconds;
-    clock = std::fmod(clock + static_cast<float>(milliseconds) / 1000.0F, 86400.0F);
+    ++sleepCalls;
+    if (recordSleep) {
+        Record("SleepMilliseconds " + std::to_string(milliseconds));
+    }
+    AdvanceClock(static_cast<double>(milliseconds) / 1000.0);
 }
 
 } // namespace tandolo::testing

@@ -30,7 +30,8 @@ private:
 // Records every window operation in order as one line of text, e.g.
 // "SetFieldPicture 7 Picturea.bmp", and keeps the state they set so tests can
 // also look at the outcome. FieldByNumber is not recorded: it changes nothing.
-class FakeWindow final : public WindowOperations {
+// A test may derive from it to replace the clock.
+class FakeWindow : public WindowOperations {
 public:
     FakeWindow();
 
@@ -73,19 +74,35 @@ public:
     int beeps = 0;
 
     // Clock: each reading advances by clockStep; a sleep advances by its
-    // length. Wraps at midnight like the real one.
-    float clock = 0.0F;
+    // length. Wraps at midnight like the real one. Time runs on in double
+    // precision and every reading is narrowed to single precision, as the
+    // real clock's are, so sleeps near midnight are not rounded away.
+    float clock = 0.0F; // the next reading; a test may set it
     float clockStep = 0.0F;
     bool recordClock = false;
+    // Records "SleepMilliseconds <n>" lines.
+    bool recordSleep = false;
     int sleptMilliseconds = 0;
+    int sleepCalls = 0;
+    // All the time the clock has run on, readings and sleeps together.
+    double elapsedSeconds = 0.0;
+    int clockReadings = 0;
+    // Above 0: a clock that runs on past this much time, or is read more
+    // often than this, throws std::runtime_error, so a wait that never ends
+    // fails instead of hanging. A wait that only spins on a clock standing
+    // still reaches the reading limit, even in tests that never set it.
+    double elapsedLimitSeconds = 0.0;
+    int clockReadingLimit = 10'000'000;
 
 private:
     void Record(std::string line);
+    void AdvanceClock(double seconds);
 
     std::array<std::unique_ptr<FakeField>, 33> fields_;
     std::vector<std::string> calls_;
     std::int16_t option2_ = True;
     std::int16_t check1_ = 0;
+    double exactClock_ = 0.0;
 };
 
 const char* Name(Label label);
