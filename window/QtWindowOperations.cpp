@@ -14,6 +14,7 @@
 #include <QTime>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace tandolo {
@@ -144,7 +145,9 @@ void QtWindowOperations::SystemBeep() {
 }
 
 float QtWindowOperations::ClockSeconds() {
-    return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0F;
+    const float seconds = static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0F;
+    // In the last milliseconds of the day single precision rounds up to 86400.
+    return std::min(seconds, std::nextafter(86400.0F, 0.0F));
 }
 
 void QtWindowOperations::SleepMilliseconds(std::int32_t milliseconds) {
