@@ -278,13 +278,3 @@ TEST_F(ParentsPagesInGame, ShowingThePagesChangesNothingOfTheGame) {
 
 } // namespace
 } // namespace tandolo
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests at build time needs no display.
-    if (::testing::GTEST_FLAG(list_tests)) {
-        return RUN_ALL_TESTS();
-    }
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

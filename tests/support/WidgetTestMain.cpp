@@ -1,5 +1,5 @@
-// The widget tests share one application object; listing them at build time
-// needs none.
+// Main of the widget tests: one application object for all tests of a
+// program; listing the tests at build time needs none.
 #include <QApplication>
 #include <gtest/gtest.h>
 
