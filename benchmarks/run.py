@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""Measures Tandolo against the floor program, side by side on one Xvfb display.
+
+For each round both programs are started in turn (which goes first alternates),
+each in a folder holding the picture set, and measured:
+
+- start-up: from the start of the process to the MapNotify of its window;
+- peak resident memory: VmHWM just before the process is stopped;
+- idle processor time: utime + stime from the window's mapping to +IDLE
+  seconds, and from the end of the notice flash (+5 s) to +IDLE seconds;
+- for Tandolo only, processor time during the two-second pause after a found
+  pair in concealed play: from the second click of the pair to 2.5 s later.
+
+Prints medians and ratios; --markdown also prints a results section for
+docs/benchmarks.md. Without --program and --floor it builds a release of both
+into build-bench/ first.
+
+Standard library only; needs Xvfb, xev, xdotool and ImageMagick.
+"""
+
+import argparse
+import os
+import platform
+import re
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+import tandolo_driver as d  # noqa: E402
+import tandolo_e2e as e2e  # noqa: E402
+
+# The notice flash ends 4.5 s after the window is loaded; idle from here on.
+FLASH_END = 5.0
+PAUSE_WINDOW = 2.5
+STARTUP_CPU_WINDOW = 1.0
+
+TARGETS = {
+    "startup": 1.10,   # ratio to the floor
+    "memory": 1.10,    # ratio to the floor
+    "idle_after_flash": 0.0,  # processor seconds
+    "pause": 0.05,     # share of one core
+}
+
+
+class MapWatcher:
+    """Reports the first top-level window mapped on the display, via xev."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(
+            ["stdbuf", "-oL", "xev", "-root", "-event", "substructure"], env=env,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+            start_new_session=True)
+        self.buffer = b""
+        # xev prints its own window's events too; wait until it is listening.
+        time.sleep(0.3)
+        self.drain()
+
+    def drain(self):
+        while select.select([self.process.stdout], [], [], 0)[0]:
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                break
+        self.buffer = b""
+
+    def wait_map(self, timeout, check):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready = select.select([self.process.stdout], [], [], 0.05)[0]
+            check()
+            if not ready:
+                continue
+            self.buffer += os.read(self.process.stdout.fileno(), 65536)
+            # Only the program's windows appear here; the first non-override map is its window.
+            for match in re.finditer(rb"MapNotify event.*?override (\w+)", self.buffer, re.S):
+                if match.group(1) == b"NO":
+                    return time.monotonic()
+        raise d.Failure("no window was mapped within %d s" % timeout)
+
+    def stop(self):
+        d.stop_process(self.process)
+
+
+def measure_start(xserver, command, folder, idle_seconds, label):
+    """Starts one program and measures start-up, idle processor time and memory."""
+    watcher = MapWatcher(xserver.env())
+    program = d.Program(xserver, command[0], folder, log_name=label + ".log",
+                        arguments=command[1:])
+    try:
+        program.start()
+        mapped = watcher.wait_map(60, lambda: program.check_running("before its window"))
+        startup = mapped - program.started
+        cpu_at_map = program.cpu_seconds()
+        # Work a program defers until after its window is mapped (fonts, the
+        # first paint) still counts: its processor time up to +1 s, before the
+        # first notice flash tick.
+        time.sleep(max(0.0, mapped + STARTUP_CPU_WINDOW - time.monotonic()))
+        startup_cpu = run_time_seconds(program.process.pid)
+        time.sleep(max(0.0, mapped + min(FLASH_END, idle_seconds) - time.monotonic()))
+        cpu_at_flash_end = program.cpu_seconds()
+        time.sleep(max(0.0, mapped + idle_seconds - time.monotonic()))
+        cpu_at_end = program.cpu_seconds()
+        memory = program.peak_memory_kib()
+        program.check_running("during the idle time")
+        return {
+            "startup": startup,
+            "startup_cpu": startup_cpu,
+            "memory": memory,
+            "idle": cpu_at_end - cpu_at_map,
+            "idle_after_flash": cpu_at_end - cpu_at_flash_end,
+        }
+    finally:
+        program.stop()
+        watcher.stop()
+
+
+def run_time_seconds(pid):
+    """Processor time of all the process's threads, in nanosecond resolution."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as schedstat:
+                total += int(schedstat.read().split()[0])
+        except FileNotFoundError:
+            pass  # the thread ended meanwhile
+    return total / 1e9
+
+
+def measure_pauses(xserver, executable, folder, pictures, count):
+    """Processor time across the pauses after `count` found pairs, as shares of a core."""
+    program = d.Program(xserver, executable, folder, log_name="pause.log")
+    shares = []
+    try:
+        program.start()
+        program.find_window()
+        looks = e2e.Looks(d.PictureSet(pictures))
+        looks.learn_back(e2e.wait_for_backs(program, looks.pictures), d.ALL_FIELDS)
+        player = e2e.Player(program, looks, d.ALL_FIELDS)
+        while len(shares) < count:
+            # Learn the board from screenshots until a pair is known.
+            while player.known_pair() is None:
+                first = player.next_unknown()
+                player.open_first(first)
+                second = player.partner_for(first)
+                if player.open_second(first, second):
+                    player.wait_hidden(first, second)
+            pair = player.known_pair()
+            if player.open_pair:
+                player.wait_covered()
+            player.open_first(pair[0])
+            time.sleep(0.3)
+            before = program.cpu_seconds()
+            clicked = time.monotonic()
+            program.click_field(pair[1])
+            time.sleep(max(0.0, clicked + PAUSE_WINDOW - time.monotonic()))
+            used = program.cpu_seconds() - before
+            shares.append(used / PAUSE_WINDOW)
+            player.remaining -= set(pair)
+            player.wait_hidden(*pair)
+        return shares
+    finally:
+        program.stop()
+
+
+def machine_description():
+    model = "unknown"
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    qt = "unknown"
+    try:
+        qt = subprocess.run(["pkg-config", "--modversion", "Qt6Core"], capture_output=True,
+                            text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    return {
+        "cores": os.cpu_count(),
+        "cpu": model,
+        "qt": qt,
+        "system": "%s %s" % (platform.system(), platform.release()),
+    }
+
+
+def build_release(build_dir):
+    """Configures and builds the release of the game, the floor and the pictures."""
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
+                    "-DCMAKE_BUILD_TYPE=Release", "-DTANDOLO_SANITIZE=OFF",
+                    "-DTANDOLO_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tandolo",
+                    "tandolo_floor", "tandolo_pictures"], check=True, stdout=subprocess.DEVNULL)
+    return (os.path.join(build_dir, "bin", "tandolo"),
+            os.path.join(build_dir, "benchmarks", "tandolo-floor"),
+            os.path.join(build_dir, "share", "tandolo", "pictures"))
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def bar(value, scale, width=40):
+    filled = int(round(min(value / scale, 1.0) * width)) if scale > 0 else 0
+    return "#" * filled + "." * (width - filled)
+
+
+PROGRAMS = ("tandolo", "floor", "controls")
+
+MEASURES = (
+    # key, name, unit, factor from the measured value
+    ("startup", "start-up to window mapped", "ms", 1000.0),
+    ("startup_cpu", "processor time to 1 s after mapping", "ms", 1000.0),
+    ("memory", "peak resident memory (VmHWM)", "MiB", 1 / 1024.0),
+    ("idle", "processor time, first {idle:g} s", "ms", 1000.0),
+    ("idle_after_flash", "processor time, {flash:g} s to {idle:g} s", "ms", 1000.0),
+)
+
+
+def report(results, pauses, machine, rounds, idle_seconds):
+    """Markdown: the figures, ratios, a bar chart and every round."""
+    names = {key: name.format(idle=idle_seconds, flash=min(FLASH_END, idle_seconds))
+             for key, name, _, _ in MEASURES}
+    medians = {program: {key: median([r[key] for r in results[program]])
+                         for key, _, _, _ in MEASURES} for program in PROGRAMS}
+
+    def ratio(key, base):
+        below = medians[base][key]
+        return medians["tandolo"][key] / below if below > 0 else None
+
+    verdicts = {
+        "startup": ratio("startup", "floor") <= TARGETS["startup"],
+        "memory": ratio("memory", "floor") <= TARGETS["memory"],
+        "idle_after_flash": max(r["idle_after_flash"] for r in results["tandolo"]) <=
+        TARGETS["idle_after_flash"],
+    }
+    if pauses:
+        verdicts["pause"] = max(pauses) < TARGETS["pause"]
+    targets = {"startup": "floor x 1.10", "startup_cpu": "", "memory": "floor x 1.10",
+               "idle": "",
+               "idle_after_flash": "0 ms in every round"}
+
+    def shown(value):
+        return "-" if value is None else "%.2f" % value
+
+    lines = [
+        "Machine: %d cores, %s; Qt %s; %s." % (machine["cores"], machine["cpu"], machine["qt"],
+                                               machine["system"]),
+        "Rounds: %d; in each round every program is started once, in turn, the first one "
+        "changing from round to round. Medians over the rounds." % rounds,
+        "",
+        "| measure | Tandolo | floor | Tandolo / floor | floor with controls | "
+        "Tandolo / floor with controls | target | met |",
+        "|---|---|---|---|---|---|---|---|",
+    ]
+    for key, _, unit, factor in MEASURES:
+        met = {True: "yes", False: "**no**"}.get(verdicts.get(key), "")
+        lines.append("| %s | %.1f %s | %.1f %s | %s | %.1f %s | %s | %s | %s |" % (
+            names[key], medians["tandolo"][key] * factor, unit,
+            medians["floor"][key] * factor, unit, shown(ratio(key, "floor")),
+            medians["controls"][key] * factor, unit, shown(ratio(key, "controls")),
+            targets[key], met))
+    if pauses:
+        lines.append("| processor time in the pause after a found pair, share of one core | "
+                     "%.1f %% | | | | | under 5 %% | %s |" %
+                     (100 * median(pauses), "yes" if verdicts["pause"] else "**no**"))
+    lines += ["", "```",
+              "Tandolo / floor, 0 .. 2 (| is 1.0, the floor; + is the 1.10 target)"]
+    for key in ("startup", "startup_cpu", "memory"):
+        for base, label in (("floor", "floor"), ("controls", "floor with controls")):
+            value = ratio(key, base)
+            lines.append("%-15s / %-19s %s %s" % (key, label, ratio_bar(value), shown(value)))
+    if pauses:
+        lines.append("%-35s %s %.1f %% (0 .. 10 %%)" %
+                     ("pause, share of one core", bar(median(pauses), 0.10), 100 * median(pauses)))
+    lines += ["```", "",
+              "Every round, Tandolo | floor | floor with controls: start-up ms, start-up "
+              "processor ms, memory MiB, processor ms in the first %g s, processor ms after "
+              "the flash:" % idle_seconds, ""]
+    for number, rounds_of in enumerate(zip(*(results[p] for p in PROGRAMS)), 1):
+        lines.append("%d. " % number + " | ".join(
+            "%.0f, %.0f, %.1f, %.0f, %.0f" % (
+                r["startup"] * 1000, r["startup_cpu"] * 1000, r["memory"] / 1024,
+                r["idle"] * 1000, r["idle_after_flash"] * 1000)
+            for r in rounds_of))
+    if pauses:
+        lines += ["", "Pauses, share of one core: " +
+                  ", ".join("%.1f %%" % (100 * p) for p in pauses)]
+    return "\n".join(lines), verdicts
+
+
+def ratio_bar(ratio, width=40):
+    """A bar from 0 to 2 with the floor (1.0) and the 1.10 target marked."""
+    if ratio is None:
+        return " " * width
+    filled = int(round(min(max(ratio, 0.0), 2.0) / 2.0 * width))
+    cells = ["#" if i < filled else "." for i in range(width)]
+    cells[width // 2] = "|"
+    cells[int(round(1.10 / 2.0 * width))] = "+"
+    return "".join(cells)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", help="the tandolo executable (release build)")
+    parser.add_argument("--floor", help="the tandolo-floor executable")
+    parser.add_argument("--pictures", help="folder of the picture set")
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"),
+                        help="where to build a release when --program is not given")
+    parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--idle-seconds", type=float, default=10.0)
+    parser.add_argument("--pauses", type=int, default=3,
+                        help="found pairs whose pause is measured")
+    parser.add_argument("--markdown", action="store_true", help="print markdown")
+    parser.add_argument("--smoke", action="store_true",
+                        help="only check that the measurements run; judge no target")
+    args = parser.parse_args()
+
+    if args.program is None:
+        program, floor, pictures = build_release(args.build_dir)
+    else:
+        if not (args.floor and args.pictures):
+            parser.error("--program needs --floor and --pictures")
+        program, floor, pictures = (os.path.abspath(path) for path in
+                                    (args.program, args.floor, args.pictures))
+    if args.smoke:
+        args.pauses = min(args.pauses, 1)
+
+    commands = {"tandolo": [program], "floor": [floor], "controls": [floor, "--with-controls"]}
+    temp = tempfile.mkdtemp(prefix="tandolo-bench-")
+    try:
+        folder = os.path.join(temp, "play")
+        os.makedirs(folder)
+        d.copy_pictures(pictures, folder)
+        results = {name: [] for name in PROGRAMS}
+        with d.XServer(temp) as xserver:
+            for round_number in range(args.rounds):
+                shift = round_number % len(PROGRAMS)
+                for name in PROGRAMS[shift:] + PROGRAMS[:shift]:
+                    results[name].append(measure_start(xserver, commands[name], folder,
+                                                       args.idle_seconds, name))
+                print("round %d of %d done" % (round_number + 1, args.rounds),
+                      file=sys.stderr, flush=True)
+            pauses = measure_pauses(xserver, program, folder, pictures, args.pauses) \
+                if args.pauses > 0 else []
+        text, verdicts = report(results, pauses, machine_description(), args.rounds,
+                                args.idle_seconds)
+    except d.Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        shutil.rmtree(temp, ignore_errors=True)
+
+    print(text if args.markdown else text.replace("**", ""))
+    if args.smoke:
+        return 0
+    missed = [key for key, met in verdicts.items() if not met]
+    if missed:
+        print("\ntargets missed: " + ", ".join(missed))
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
