@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """Measures Tandolo against the floor program, side by side on one Xvfb display.
 
-For each round both programs are started in turn (which goes first alternates),
-each in a folder holding the picture set, and measured:
+Three programs: Tandolo, the floor (benchmarks/floor: 32 labels showing
+Picture0.bmp, nothing else) and the floor with the game's other controls and
+their captions (tandolo-floor --with-controls). In each round every program is
+started once, in turn, the first one changing from round to round, each in a
+folder holding the picture set, and measured:
 
 - start-up: from the start of the process to the MapNotify of its window;
+- start-up processor time: up to 1 s after the mapping, so that work done
+  after the mapping (fonts, the first paint) counts too;
 - peak resident memory: VmHWM just before the process is stopped;
-- idle processor time: utime + stime from the window's mapping to +IDLE
-  seconds, and from the end of the notice flash (+5 s) to +IDLE seconds;
+- idle processor time: from the window's mapping to +IDLE seconds, and from
+  the end of the notice flash (+5 s) to +IDLE seconds;
 - for Tandolo only, processor time during the two-second pause after a found
   pair in concealed play: from the second click of the pair to 2.5 s later.
 
-Prints medians and ratios; --markdown also prints a results section for
-docs/benchmarks.md. Without --program and --floor it builds a release of both
-into build-bench/ first.
+Processor time is the run time of all the process's threads from
+/proc/<pid>/task/*/schedstat: what utime + stime count, in nanoseconds rather
+than 10 ms ticks. Prints medians and ratios (--markdown: as markdown, for
+docs/benchmarks.md). Exit status 2 when a target is missed. Without --program
+it builds a release of the game and the floor into build-bench/ first.
 
 Standard library only; needs Xvfb, xev, xdotool and ImageMagick.
 """
@@ -44,7 +51,7 @@ STARTUP_CPU_WINDOW = 1.0
 TARGETS = {
     "startup": 1.10,   # ratio to the floor
     "memory": 1.10,    # ratio to the floor
-    "idle_after_flash": 0.0,  # processor seconds
+    "idle_after_flash": 0.001,  # processor seconds: below one scheduler tick
     "pause": 0.05,     # share of one core
 }
 
@@ -96,16 +103,16 @@ def measure_start(xserver, command, folder, idle_seconds, label):
         program.start()
         mapped = watcher.wait_map(60, lambda: program.check_running("before its window"))
         startup = mapped - program.started
-        cpu_at_map = program.cpu_seconds()
+        cpu_at_map = run_time_seconds(program.process.pid)
         # Work a program defers until after its window is mapped (fonts, the
         # first paint) still counts: its processor time up to +1 s, before the
         # first notice flash tick.
         time.sleep(max(0.0, mapped + STARTUP_CPU_WINDOW - time.monotonic()))
         startup_cpu = run_time_seconds(program.process.pid)
         time.sleep(max(0.0, mapped + min(FLASH_END, idle_seconds) - time.monotonic()))
-        cpu_at_flash_end = program.cpu_seconds()
+        cpu_at_flash_end = run_time_seconds(program.process.pid)
         time.sleep(max(0.0, mapped + idle_seconds - time.monotonic()))
-        cpu_at_end = program.cpu_seconds()
+        cpu_at_end = run_time_seconds(program.process.pid)
         memory = program.peak_memory_kib()
         program.check_running("during the idle time")
         return {
@@ -143,23 +150,16 @@ def measure_pauses(xserver, executable, folder, pictures, count):
         looks.learn_back(e2e.wait_for_backs(program, looks.pictures), d.ALL_FIELDS)
         player = e2e.Player(program, looks, d.ALL_FIELDS)
         while len(shares) < count:
-            # Learn the board from screenshots until a pair is known.
-            while player.known_pair() is None:
-                first = player.next_unknown()
-                player.open_first(first)
-                second = player.partner_for(first)
-                if player.open_second(first, second):
-                    player.wait_hidden(first, second)
-            pair = player.known_pair()
-            if player.open_pair:
-                player.wait_covered()
+            pair = player.learn_pair()
+            if len(player.remaining) <= 2:
+                break  # the last pair ends the game with a message box, not a pause
             player.open_first(pair[0])
             time.sleep(0.3)
-            before = program.cpu_seconds()
+            before = run_time_seconds(program.process.pid)
             clicked = time.monotonic()
             program.click_field(pair[1])
             time.sleep(max(0.0, clicked + PAUSE_WINDOW - time.monotonic()))
-            used = program.cpu_seconds() - before
+            used = run_time_seconds(program.process.pid) - before
             shares.append(used / PAUSE_WINDOW)
             player.remaining -= set(pair)
             player.wait_hidden(*pair)
@@ -243,7 +243,7 @@ def report(results, pauses, machine, rounds, idle_seconds):
         verdicts["pause"] = max(pauses) < TARGETS["pause"]
     targets = {"startup": "floor x 1.10", "startup_cpu": "", "memory": "floor x 1.10",
                "idle": "",
-               "idle_after_flash": "0 ms in every round"}
+               "idle_after_flash": "under 1 ms in every round"}
 
     def shown(value):
         return "-" if value is None else "%.2f" % value
@@ -267,7 +267,7 @@ def report(results, pauses, machine, rounds, idle_seconds):
             targets[key], met))
     if pauses:
         lines.append("| processor time in the pause after a found pair, share of one core | "
-                     "%.1f %% | | | | | under 5 %% | %s |" %
+                     "%.2f %% | | | | | under 5 %% | %s |" %
                      (100 * median(pauses), "yes" if verdicts["pause"] else "**no**"))
     lines += ["", "```",
               "Tandolo / floor, 0 .. 2 (| is 1.0, the floor; + is the 1.10 target)"]
@@ -284,13 +284,13 @@ def report(results, pauses, machine, rounds, idle_seconds):
               "the flash:" % idle_seconds, ""]
     for number, rounds_of in enumerate(zip(*(results[p] for p in PROGRAMS)), 1):
         lines.append("%d. " % number + " | ".join(
-            "%.0f, %.0f, %.1f, %.0f, %.0f" % (
+            "%.0f, %.0f, %.1f, %.1f, %.2f" % (
                 r["startup"] * 1000, r["startup_cpu"] * 1000, r["memory"] / 1024,
                 r["idle"] * 1000, r["idle_after_flash"] * 1000)
             for r in rounds_of))
     if pauses:
         lines += ["", "Pauses, share of one core: " +
-                  ", ".join("%.1f %%" % (100 * p) for p in pauses)]
+                  ", ".join("%.2f %%" % (100 * p) for p in pauses)]
     return "\n".join(lines), verdicts
 
 

@@ -189,6 +189,26 @@ class Player:
             return unknown
         return next((n for n in order if self.untried(first, n)), None)
 
+    def learn_pair(self):
+        """Opens unknown fields two by two until a pair is known; gives it back.
+
+        Both fields of a turn are new ones, so a known pair is learnt rather than
+        taken off the board at once.
+        """
+        while self.known_pair() is None:
+            first = self.next_unknown()
+            if first is None or len(self.remaining) <= 2:
+                raise d.Failure("the board ran out before a pair was known")
+            self.open_first(first)
+            second = self.next_unknown(exclude=(first,))
+            if second is None:
+                second = self.partner_for(first)
+            if self.open_second(first, second):
+                self.wait_hidden(first, second)
+        if self.open_pair:
+            self.wait_covered()
+        return self.known_pair()
+
     def play_turn(self):
         """One turn: two fields opened. Gives back the pair if the game found it."""
         self.turns += 1
@@ -337,19 +357,10 @@ def scenario_concealed_turns(args, session):
     step("unequal pair covered again %.1f s after the second click" % covered_after)
     player.open_pair = set()
 
-    # Learn the board until a pair is known.
-    while player.known_pair() is None:
-        first = player.next_unknown()
-        player.open_first(first)
-        second = player.partner_for(first)
-        if player.open_second(first, second):
-            player.wait_hidden(first, second)
-    pair = player.known_pair()
+    pair = player.learn_pair()
     waiting = player.next_unknown(exclude=pair)
     if waiting is None:
         raise d.Failure("no covered field left to click during the pause")
-    if player.open_pair:
-        player.wait_covered()
 
     # A found pair: in view during the pause, hidden after it; a click during the
     # pause is handled after it.
