@@ -4,7 +4,7 @@
 
 namespace tandolo {
 
-// The program's window icon in all rendered sizes, from resources compiled
+// The program's window icon in the small sizes window managers use, from resources compiled
 // into the tandolo_icon library.
 QIcon ProgramIcon();
 

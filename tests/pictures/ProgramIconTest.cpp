@@ -14,8 +14,8 @@ using namespace tandolo::test;
 
 // This executable links tandolo_icon and nothing that mentions its
 // resources, so finding them proves that linking the library brings them.
-TEST(ProgramIcon, CarriesEveryRenderingAsAResource) {
-    for (const int size : kIconPngSizes) {
+TEST(ProgramIcon, CarriesTheWindowSizesAsResources) {
+    for (const int size : kWindowIconSizes) {
         SCOPED_TRACE(size);
         QFile resource(QStringLiteral(":/tandolo/icons/tandolo-%1.png").arg(size));
         ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
@@ -26,11 +26,11 @@ TEST(ProgramIcon, CarriesEveryRenderingAsAResource) {
     }
 }
 
-TEST(ProgramIcon, OffersEverySizeAndPaintsTheGeneratedImage) {
+TEST(ProgramIcon, OffersTheWindowSizesAndPaintsTheGeneratedImages) {
     const QIcon icon = tandolo::ProgramIcon();
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
-    for (const int size : kIconPngSizes) {
+    for (const int size : kWindowIconSizes) {
         SCOPED_TRACE(size);
         EXPECT_TRUE(sizes.contains(QSize(size, size)));
         const QImage painted = icon.pixmap(QSize(size, size)).toImage();

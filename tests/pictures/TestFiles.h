@@ -15,6 +15,8 @@ QString generatorPath();
 std::vector<QString> pictureFileNames();
 
 inline const std::vector<int> kIconPngSizes{16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes the window itself carries.
+inline const std::vector<int> kWindowIconSizes{16, 22, 24, 32, 48};
 
 std::vector<std::uint8_t> readBytes(const QString& path);
 
