@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -38,14 +37,12 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
 
 // A plain sans-serif face with narrow letters where one is installed, else
 // the toolkit's own dialog face.
+// Font matching takes the first family of the list that is installed; asking
+// the font database family by family costs far more at start-up.
 QFont DialogFont(int pixelSize) {
     QFont dialogFont = QApplication::font();
-    for (const char* family : {"Liberation Sans", "Arimo", "Arial"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            dialogFont.setFamilies({QString::fromLatin1(family)});
-            break;
-        }
-    }
+    dialogFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                            QStringLiteral("Arial"), dialogFont.family()});
     dialogFont.setPixelSize(pixelSize);
     return dialogFont;
 }
