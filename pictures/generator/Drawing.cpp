@@ -42,6 +42,17 @@ void drawLine(QPainter& painter, const QPainterPath& path, qreal width, Colour c
     painter.drawPath(path);
 }
 
+QPainterPath animalMouth(QPointF nose, qreal drop) {
+    const QPointF end(nose.x(), nose.y() + drop);
+    QPainterPath mouth;
+    mouth.moveTo(nose);
+    mouth.lineTo(end);
+    mouth.quadTo(end.x() - 5, end.y() + 4, end.x() - 9, end.y());
+    mouth.moveTo(end);
+    mouth.quadTo(end.x() + 5, end.y() + 4, end.x() + 9, end.y());
+    return mouth;
+}
+
 QPainterPath circle(QPointF centre, qreal radius) {
     return ellipse(centre, radius, radius);
 }

@@ -41,6 +41,10 @@ QPainterPath unite(std::initializer_list<QPainterPath> shapes);
 // An ellipse turned by the angle in degrees, for leaves and wings.
 QPainterPath tiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal degrees);
 
+// A muzzle's mouth: a line down from the nose, then a smile curving up to
+// either side of its end.
+QPainterPath animalMouth(QPointF nose, qreal drop);
+
 // A round eye: white with a black pupil, looking slightly to the side.
 void drawEye(QPainter& painter, QPointF centre, qreal radius, qreal lookX = 0.0);
 

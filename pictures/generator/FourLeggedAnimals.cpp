@@ -60,13 +60,7 @@ void drawDog(QPainter& painter) {
     drawOutlined(painter, ellipse({40, 64}, 5, 7), Colour::Pink);
     drawOutlined(painter, ellipse({40, 54}, 15, 10), Colour::Tan);
     drawPlain(painter, ellipse({40, 48}, 6, 4), Colour::Black);
-    QPainterPath mouth;
-    mouth.moveTo(40, 51);
-    mouth.lineTo(40, 57);
-    mouth.quadTo(35, 61, 31, 57);
-    mouth.moveTo(40, 57);
-    mouth.quadTo(45, 61, 49, 57);
-    drawLine(painter, mouth, 1.5);
+    drawLine(painter, animalMouth({40, 51}, 6), 1.5);
     for (const qreal x : {31.0, 49.0}) {
         drawPlain(painter, circle({x, 35}, 3.5), Colour::Black);
         drawPlain(painter, circle({x + 1, 34}, 1), Colour::White);
@@ -114,13 +108,7 @@ void drawCat(QPainter& painter) {
         drawPlain(painter, ellipse({x, 41}, 1.5, 5.5), Colour::Black);
     }
     drawPlain(painter, polygon({{35, 52}, {45, 52}, {40, 58}}), Colour::Pink);
-    QPainterPath mouth;
-    mouth.moveTo(40, 57);
-    mouth.lineTo(40, 61);
-    mouth.quadTo(35, 65, 31, 61);
-    mouth.moveTo(40, 61);
-    mouth.quadTo(45, 65, 49, 61);
-    drawLine(painter, mouth, 1.5);
+    drawLine(painter, animalMouth({40, 57}, 4), 1.5);
     QPainterPath whiskers;
     for (const qreal side : {-1.0, 1.0}) {
         for (const qreal end : {48.0, 56.0, 64.0}) {
