@@ -1,0 +1,119 @@
+#include "maker/PictureWriter.h"
+
+#include "maker/PicturePlaces.h"
+#include "pictures/generator/Dib.h"
+#include "window/BitmapCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <span>
+
+namespace tandolo {
+
+namespace {
+
+// An uncompressed 24-bit bitmap file of the picture.
+std::vector<std::uint8_t> EncodeTrueColour(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const std::uint32_t stride = pictures::rowStride(rgb.width(), 24);
+    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(rgb.height());
+    const std::uint32_t pixelOffset = 14 + pictures::kInfoHeaderSize;
+    std::vector<std::uint8_t> file;
+    pictures::ByteWriter out(file);
+    out.u8('B');
+    out.u8('M');
+    out.u32(pixelOffset + imageSize);
+    out.u32(0);
+    out.u32(pixelOffset);
+    pictures::writeInfoHeader(out, {.width = rgb.width(),
+                                    .height = rgb.height(),
+                                    .bitsPerPixel = 24,
+                                    .imageSize = imageSize,
+                                    .coloursUsed = 0,
+                                    .pixelsPerMetre = 2835});
+    for (int y = rgb.height() - 1; y >= 0; --y) {
+        const uchar* row = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            out.u8(row[3 * x + 2]);
+            out.u8(row[3 * x + 1]);
+            out.u8(row[3 * x]);
+        }
+        for (auto pad = static_cast<std::uint32_t>(3 * rgb.width()); pad < stride; ++pad) {
+            out.u8(0);
+        }
+    }
+    return file;
+}
+
+} // namespace
+
+QString WritePicture(const QImage& picture, const QString& folder, int place) {
+    const QString fileName = PictureFileName(place);
+    if (fileName.isEmpty()) {
+        return QStringLiteral("Es gibt keinen Bildplatz %1.").arg(place);
+    }
+    if (picture.size() != QSize(PictureSide, PictureSide)) {
+        return QStringLiteral(
+                   "„%1“ wurde nicht gespeichert: Das Bild ist nicht %2 × %2 Pixel groß.")
+            .arg(fileName)
+            .arg(PictureSide);
+    }
+    if (folder.isEmpty()) {
+        return QStringLiteral("„%1“ wurde nicht gespeichert: Kein Ordner angegeben.").arg(fileName);
+    }
+    const std::vector<std::uint8_t> bytes = EncodeTrueColour(picture);
+    const BitmapCheckResult check = CheckBitmap(std::as_bytes(std::span(bytes)));
+    if (!check.Ok()) {
+        return QStringLiteral("„%1“ wurde nicht gespeichert: Die Bitmap ist fehlerhaft (%2).")
+            .arg(fileName, QString::fromLatin1(check.problem));
+    }
+
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        return QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(folder);
+    }
+    const QString target = dir.filePath(fileName);
+    // QSaveFile would write through a link to wherever it points; the picture
+    // belongs in this folder, so the link itself is replaced.
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target)) {
+        return QStringLiteral("„%1“ lässt sich nicht ersetzen.").arg(target);
+    }
+    QSaveFile file(target);
+    // Never write straight into the old picture, even where the folder allows
+    // no temporary file.
+    file.setDirectWriteFallback(false);
+    const auto size = static_cast<qint64>(bytes.size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("„%1“ lässt sich nicht speichern: %2").arg(target, reason);
+    }
+    return QString();
+}
+
+QString RemovePicture(const QString& folder, int place) {
+    const QString fileName = PictureFileName(place);
+    if (fileName.isEmpty()) {
+        return QStringLiteral("Es gibt keinen Bildplatz %1.").arg(place);
+    }
+    if (folder.isEmpty()) {
+        return QStringLiteral("Kein Ordner angegeben.");
+    }
+    const QString target = QDir(folder).filePath(fileName);
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink()) {
+        return QString();
+    }
+    if (info.isDir() && !info.isSymLink()) {
+        return QStringLiteral("„%1“ ist ein Ordner und wird nicht entfernt.").arg(target);
+    }
+    if (!QFile::remove(target)) {
+        return QStringLiteral("„%1“ lässt sich nicht entfernen.").arg(target);
+    }
+    return QString();
+}
+
+} // namespace tandolo
