@@ -1,10 +1,11 @@
 #include "TestFiles.h"
-#include "pictures/BitmapFileHeader.h"
+#include "window/BitmapCheck.h"
 
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 namespace {
@@ -37,22 +38,25 @@ protected:
     QString path() const { return picturePath(QString::fromStdString(GetParam())); }
 };
 
+// The game's own check reads the headers; the set is held to more than it
+// asks of other files: exact stored sizes and no byte beyond the rows.
 TEST_P(PictureFile, HasThe4BitHeadersTheGameReads) {
     const std::vector<std::uint8_t> bytes = readBytes(path());
-    const auto parsed = tandolo::parseBitmapFileHeader(bytes);
-    ASSERT_TRUE(std::holds_alternative<tandolo::BitmapFileHeader>(parsed))
-        << std::get<std::string>(parsed);
-    const auto& header = std::get<tandolo::BitmapFileHeader>(parsed);
+    const tandolo::BitmapCheckResult result = tandolo::CheckBitmap(std::as_bytes(std::span(bytes)));
+    ASSERT_TRUE(result.Ok()) << result.problem;
+    const tandolo::BitmapHeader& header = result.header;
     EXPECT_EQ(header.fileSize, bytes.size());
-    EXPECT_EQ(header.infoHeaderSize, 40u);
+    EXPECT_EQ(header.headerSize, 40u);
     EXPECT_EQ(header.width, kSize);
     EXPECT_EQ(header.height, kSize) << "rows are stored bottom-up";
     EXPECT_EQ(header.planes, 1);
-    EXPECT_EQ(header.bitsPerPixel, 4);
-    EXPECT_EQ(header.compression, tandolo::kBitmapRgb);
+    EXPECT_EQ(header.bitCount, 4);
+    EXPECT_EQ(header.compression, 0u) << "uncompressed";
     EXPECT_LE(header.paletteEntries, 16u);
     EXPECT_EQ(header.pixelOffset, 14u + 40u + 4u * header.paletteEntries);
+    EXPECT_EQ(header.rowStride, 40u);
     EXPECT_EQ(header.pixelDataSize, 40u * kSize);
+    EXPECT_EQ(header.imageSize, header.pixelDataSize);
     EXPECT_EQ(header.pixelOffset + header.pixelDataSize, bytes.size());
 }
 
