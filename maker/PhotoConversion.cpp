@@ -89,20 +89,20 @@ QString OpenRegularFile(const QString& path, QFile& file) {
     return QString();
 }
 
-// The size to have the decoder deliver when it can scale while decoding: the
-// short side still at least a picture's side, the shape kept.
-QSize ReducedSize(QSize stored) {
+// The size to ask of the JPEG decoder, or an invalid size where it had better
+// decode whole. It scales by n/8 while decoding: asking for the whole pixels
+// just within its output keeps it at the smallest n that leaves the short side
+// at least twice a picture's side, so the final scaling still averages over
+// several pixels and nothing is scaled twice.
+QSize ReducedJpegSize(QSize stored) {
     const qint64 width = stored.width();
     const qint64 height = stored.height();
     const qint64 shortSide = std::min(width, height);
-    if (shortSide <= PictureSide) {
-        return stored;
+    const qint64 eighths = (8 * 2 * PictureSide + shortSide - 1) / shortSide;
+    if (eighths >= 8) {
+        return QSize();
     }
-    const auto scale = [shortSide](qint64 side) {
-        return static_cast<int>(
-            std::max<qint64>(PictureSide, (side * PictureSide + shortSide / 2) / shortSide));
-    };
-    return {scale(width), scale(height)};
+    return {static_cast<int>(width * eighths / 8), static_cast<int>(height * eighths / 8)};
 }
 
 // Brings the image into a format the smooth scaler takes as it is, converting
@@ -201,10 +201,13 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
     }
 
     QImage image;
-    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        // The JPEG decoder then works on a fraction of the coefficients. The
-        // size applies to the stored image; the turn comes after.
-        reader.setScaledSize(ReducedSize(stored));
+    if (format == "jpeg") {
+        // The decoder then works on a fraction of the coefficients. The size
+        // applies to the stored image; the turn comes after. Other decoders
+        // would decode whole and scale afterwards, so they are not asked.
+        if (const QSize reduced = ReducedJpegSize(stored); reduced.isValid()) {
+            reader.setScaledSize(reduced);
+        }
     } else {
         const QImage::Format decodedFormat = reader.imageFormat();
         const int bitsPerPixel =

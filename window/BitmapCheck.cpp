@@ -70,6 +70,7 @@ BitmapCheckResult CheckBitmap(std::span<const std::byte> file) {
     }
 
     BitmapHeader header;
+    header.fileSize = U32(file, 2);
     header.pixelOffset = U32(file, 10);
     header.headerSize = U32(file, 14);
     if (!KnownHeaderSize(header.headerSize)) {
@@ -79,23 +80,23 @@ BitmapCheckResult CheckBitmap(std::span<const std::byte> file) {
         return Refuse("file cut short", header);
     }
 
-    std::uint32_t planes = 0;
     std::uint32_t coloursUsed = 0;
     if (header.headerSize == 12) {
         header.width = I16(file, 18);
         header.height = I16(file, 20);
-        planes = U16(file, 22);
+        header.planes = static_cast<std::uint16_t>(U16(file, 22));
         header.bitCount = static_cast<std::uint16_t>(U16(file, 24));
     } else {
         header.width = I32(file, 18);
         header.height = I32(file, 22);
-        planes = U16(file, 26);
+        header.planes = static_cast<std::uint16_t>(U16(file, 26));
         header.bitCount = static_cast<std::uint16_t>(U16(file, 28));
         header.compression = U32(file, 30);
+        header.imageSize = U32(file, 34);
         coloursUsed = U32(file, 46);
     }
 
-    if (planes != 1) {
+    if (header.planes != 1) {
         return Refuse("bad plane count", header);
     }
     if (!KnownBitCount(header.bitCount)) {
@@ -148,9 +149,12 @@ BitmapCheckResult CheckBitmap(std::span<const std::byte> file) {
     if (!header.RunLengthEncoded()) {
         const std::uint64_t rowBytes =
             (static_cast<std::uint64_t>(width) * header.bitCount + 31U) / 32U * 4U;
-        if (header.pixelOffset + rowBytes * static_cast<std::uint64_t>(height) > size) {
+        const std::uint64_t dataBytes = rowBytes * static_cast<std::uint64_t>(height);
+        if (header.pixelOffset + dataBytes > size) {
             return Refuse("file cut short", header);
         }
+        header.rowStride = static_cast<std::uint32_t>(rowBytes);
+        header.pixelDataSize = static_cast<std::uint32_t>(dataBytes);
     }
     return {nullptr, header};
 }

@@ -14,13 +14,19 @@ inline constexpr std::size_t MaxBitmapFileBytes = 8 * 1024 * 1024;
 
 // What the header of a Windows bitmap file says about its pixels.
 struct BitmapHeader {
+    std::uint32_t fileSize = 0; // as stored; often wrong in real files, so never relied on
     std::uint32_t headerSize = 0;
     std::int32_t width = 0;
     std::int32_t height = 0; // negative for rows stored top-down
+    std::uint16_t planes = 0;
     std::uint16_t bitCount = 0;
     std::uint32_t compression = 0;
+    std::uint32_t imageSize = 0; // as stored; may be 0 for uncompressed rows
     std::uint32_t paletteEntries = 0;
     std::uint32_t pixelOffset = 0;
+    // Uncompressed files only: bytes per row, padded to 4, and for all rows.
+    std::uint32_t rowStride = 0;
+    std::uint32_t pixelDataSize = 0;
 
     bool RunLengthEncoded() const { return compression == 1 || compression == 2; }
 };

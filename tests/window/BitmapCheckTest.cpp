@@ -73,6 +73,28 @@ const Case headerCases[] = {
     {"ShortPalette", [] { return BuildBitmap({.bitCount = 8, .coloursUsed = 16}); }, nullptr},
     {"RunLength8", [] { return RunLength8(80); }, nullptr},
     {"OddWidth", [] { return BuildBitmap({.width = 81, .height = 3, .bitCount = 24}); }, nullptr},
+    // Many real files carry wrong stored sizes; the decoder does not need them.
+    {"WrongFileSizeField",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU32(file, 2, static_cast<std::uint32_t>(file.size()) + 1000);
+         return file;
+     },
+     nullptr},
+    {"WrongImageSizeField",
+     [] {
+         Bytes file = BuildBitmap({});
+         PutU32(file, 34, 6);
+         return file;
+     },
+     nullptr},
+    {"TrailingBytes",
+     [] {
+         Bytes file = BuildBitmap({});
+         file.resize(file.size() + 100);
+         return file;
+     },
+     nullptr},
 
     {"Empty", [] { return Bytes(); }, "not a Windows bitmap"},
     {"PngSignature",
@@ -182,13 +204,51 @@ INSTANTIATE_TEST_SUITE_P(Files, HeaderCases, ::testing::ValuesIn(headerCases),
                          });
 
 TEST(BitmapCheck, ReportsTheHeaderOfAnAcceptedFile) {
-    const BitmapCheckResult result = Check(BuildBitmap({.height = -40, .bitCount = 8}));
+    Bytes file = BuildBitmap({.height = -40, .bitCount = 8});
+    PutU32(file, 2, 0x12345678); // the stored sizes are reported as they stand
+    PutU32(file, 34, 0x9ABCDEF0);
+    const BitmapCheckResult result = Check(file);
     ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(result.header.fileSize, 0x12345678U);
+    EXPECT_EQ(result.header.headerSize, 40U);
     EXPECT_EQ(result.header.width, 80);
     EXPECT_EQ(result.header.height, -40);
+    EXPECT_EQ(result.header.planes, 1);
     EXPECT_EQ(result.header.bitCount, 8);
+    EXPECT_EQ(result.header.compression, 0U);
+    EXPECT_EQ(result.header.imageSize, 0x9ABCDEF0U);
     EXPECT_EQ(result.header.paletteEntries, 256U);
     EXPECT_EQ(result.header.pixelOffset, 14U + 40U + 1024U);
+    EXPECT_EQ(result.header.rowStride, 80U);
+    EXPECT_EQ(result.header.pixelDataSize, 80U * 40U);
+}
+
+// Rows are padded to whole 4-byte words; run-length streams have no rows.
+TEST(BitmapCheck, ReportsTheRowLayout) {
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint32_t paletteEntries;
+        std::uint32_t rowStride;
+        std::uint32_t pixelDataSize;
+    } cases[] = {
+        {"4 bits, half a byte of padding", BuildBitmap({.width = 5, .height = 2}), 16, 4, 8},
+        {"4 bits, short palette", BuildBitmap({.width = 5, .height = 2, .coloursUsed = 2}), 2, 4,
+         8},
+        {"1 bit, 33 pixels", BuildBitmap({.width = 33, .height = 3, .bitCount = 1}), 2, 8, 24},
+        {"24 bits, top-down", BuildBitmap({.width = 7, .height = -3, .bitCount = 24}), 0, 24, 72},
+        {"OS/2 core header",
+         BuildBitmap({.width = 3, .height = 2, .bitCount = 8, .headerSize = 12}), 256, 4, 8},
+        {"run-length", RunLength8(80), 256, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapCheckResult result = Check(c.file);
+        ASSERT_TRUE(result.Ok()) << result.problem;
+        EXPECT_EQ(result.header.paletteEntries, c.paletteEntries);
+        EXPECT_EQ(result.header.rowStride, c.rowStride);
+        EXPECT_EQ(result.header.pixelDataSize, c.pixelDataSize);
+    }
 }
 
 // Any cut through an uncompressed file, header or pixels, is refused.
