@@ -1,7 +1,7 @@
 #include "maker/PictureWriter.h"
 
 #include "maker/PicturePlaces.h"
-#include "pictures/generator/Dib.h"
+#include "pictures/generator/BmpWriter.h"
 #include "window/BitmapCheck.h"
 
 #include <QDir>
@@ -11,43 +11,6 @@
 #include <span>
 
 namespace tandolo {
-
-namespace {
-
-// An uncompressed 24-bit bitmap file of the picture.
-std::vector<std::uint8_t> EncodeTrueColour(const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const std::uint32_t stride = pictures::rowStride(rgb.width(), 24);
-    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(rgb.height());
-    const std::uint32_t pixelOffset = 14 + pictures::kInfoHeaderSize;
-    std::vector<std::uint8_t> file;
-    pictures::ByteWriter out(file);
-    out.u8('B');
-    out.u8('M');
-    out.u32(pixelOffset + imageSize);
-    out.u32(0);
-    out.u32(pixelOffset);
-    pictures::writeInfoHeader(out, {.width = rgb.width(),
-                                    .height = rgb.height(),
-                                    .bitsPerPixel = 24,
-                                    .imageSize = imageSize,
-                                    .coloursUsed = 0,
-                                    .pixelsPerMetre = 2835});
-    for (int y = rgb.height() - 1; y >= 0; --y) {
-        const uchar* row = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x) {
-            out.u8(row[3 * x + 2]);
-            out.u8(row[3 * x + 1]);
-            out.u8(row[3 * x]);
-        }
-        for (auto pad = static_cast<std::uint32_t>(3 * rgb.width()); pad < stride; ++pad) {
-            out.u8(0);
-        }
-    }
-    return file;
-}
-
-} // namespace
 
 QString WritePicture(const QImage& picture, const QString& folder, int place) {
     const QString fileName = PictureFileName(place);
@@ -63,7 +26,7 @@ QString WritePicture(const QImage& picture, const QString& folder, int place) {
     if (folder.isEmpty()) {
         return QStringLiteral("„%1“ wurde nicht gespeichert: Kein Ordner angegeben.").arg(fileName);
     }
-    const std::vector<std::uint8_t> bytes = EncodeTrueColour(picture);
+    const std::vector<std::uint8_t> bytes = EncodeTrueColourBitmapFile(picture);
     const BitmapCheckResult check = CheckBitmap(std::as_bytes(std::span(bytes)));
     if (!check.Ok()) {
         return QStringLiteral("„%1“ wurde nicht gespeichert: Die Bitmap ist fehlerhaft (%2).")
