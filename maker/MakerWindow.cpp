@@ -89,10 +89,10 @@ void MakerWindow::CreateControls() {
         });
     }
 
-    choose_ = new QPushButton(QStringLiteral("Fotos wählen …"), this);
-    remove_ = new QPushButton(QStringLiteral("Entfernen"), this);
-    save_ = new QPushButton(QStringLiteral("Speichern"), this);
-    play_ = new QPushButton(QStringLiteral("Spielen"), this);
+    choose_ = new QPushButton(QStringLiteral("&Fotos wählen …"), this);
+    remove_ = new QPushButton(QStringLiteral("&Entfernen"), this);
+    save_ = new QPushButton(QStringLiteral("&Speichern"), this);
+    play_ = new QPushButton(QStringLiteral("S&pielen"), this);
     choose_->setDefault(true);
     remove_->setToolTip(QStringLiteral("Den angeklickten Platz wieder mit dem Bild des Spiels "
                                        "füllen"));
@@ -164,6 +164,8 @@ void MakerWindow::ChoosePlace(int place, bool chosen) {
             }
         }
         SetStatus(QStringLiteral("Die nächsten Fotos kommen ab „%1“.").arg(PlaceCaption(place)));
+    } else if (ChosenPlace() == NoStartPlace) {
+        SetStatus(QStringLiteral("Die nächsten Fotos kommen auf die freien Plätze."));
     }
     UpdateButtons();
 }
@@ -181,9 +183,11 @@ void MakerWindow::ChoosePhotos() {
     QFileDialog dialog(this, QStringLiteral("Fotos wählen"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(PhotoNameFilters());
-    dialog.setDirectory(lastFolder_.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                            : lastFolder_);
+    if (lastFolder_.isEmpty()) {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        lastFolder_ = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    }
+    dialog.setDirectory(lastFolder_);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
