@@ -44,6 +44,8 @@ QString Help() {
                "\n"
                "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
                "  -h, --help   diese Hilfe zeigen\n"
+               "  --spielen    Tandolo im Ordner der eigenen Bilder starten, sonst in dem\n"
+               "               mitgelieferten (so startet es der Menüeintrag des Spiels)\n"
                "\n"
                "Fotos: %3\n"
                "Ohne Argumente öffnet sich das Fenster zum Auswählen der Fotos.\n"

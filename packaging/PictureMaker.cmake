@@ -23,3 +23,7 @@ add_custom_target(tandolo_bilder_man_page ALL DEPENDS ${maker_man_page}.gz)
 
 install(FILES ${maker_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${maker_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Qt's own dialogs in the picture maker (the file dialog, its buttons) speak
+# German with these; without them they fall back to English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
