@@ -83,6 +83,7 @@ void MakerWindow::CreateControls() {
             }
             QMenu menu(this);
             QAction* remove = menu.addAction(QStringLiteral("Entfernen"));
+            remove->setEnabled(Removable(tile->Place()));
             if (menu.exec(tile->mapToGlobal(at)) == remove) {
                 RemovePlace(tile->Place());
             }
@@ -93,7 +94,6 @@ void MakerWindow::CreateControls() {
     remove_ = new QPushButton(QStringLiteral("&Entfernen"), this);
     save_ = new QPushButton(QStringLiteral("&Speichern"), this);
     play_ = new QPushButton(QStringLiteral("S&pielen"), this);
-    choose_->setDefault(true);
     remove_->setToolTip(QStringLiteral("Den angeklickten Platz wieder mit dem Bild des Spiels "
                                        "füllen"));
     connect(choose_, &QPushButton::clicked, this, &MakerWindow::ChoosePhotos);
@@ -326,7 +326,8 @@ void MakerWindow::Play() {
     if (Converting()) {
         return;
     }
-    if (edits_.HasChanges() && !Save()) {
+    const bool saving = edits_.HasChanges();
+    if (saving && !Save()) {
         return;
     }
     const QString problem = StartGame();
@@ -334,7 +335,8 @@ void MakerWindow::Play() {
         SetProblems({problem});
         return;
     }
-    SetStatus(QStringLiteral("Tandolo startet."));
+    SetStatus(saving ? StatusText() + QStringLiteral(" Tandolo startet.")
+                     : QStringLiteral("Tandolo startet."));
 }
 
 void MakerWindow::closeEvent(QCloseEvent* event) {
@@ -376,15 +378,16 @@ void MakerWindow::SetProblems(const QStringList& problems) {
     problems_->setVisible(!problems.isEmpty());
 }
 
+bool MakerWindow::Removable(int place) const {
+    return place != NoStartPlace &&
+           (edits_.Change(place) == PlaceChange::NewPicture ||
+            (edits_.Change(place) == PlaceChange::None && edits_.HasOwnPicture(place)));
+}
+
 void MakerWindow::UpdateButtons() {
     const bool idle = !Converting();
-    const int place = ChosenPlace();
-    const bool removable =
-        place != NoStartPlace &&
-        (edits_.Change(place) == PlaceChange::NewPicture ||
-         (edits_.Change(place) == PlaceChange::None && edits_.HasOwnPicture(place)));
     choose_->setEnabled(idle);
-    remove_->setEnabled(idle && removable);
+    remove_->setEnabled(idle && Removable(ChosenPlace()));
     save_->setEnabled(idle && edits_.HasChanges());
     play_->setEnabled(idle);
 }

@@ -59,6 +59,8 @@ private:
     void ShowPlace(int place);
     void ChoosePlace(int place, bool chosen);
     int ChosenPlace() const;
+    // The place shows a picture that removing would take away.
+    bool Removable(int place) const;
     void PhotoConverted(int index, const ConvertedPhoto& result);
     void BatchFinished();
     void SetStatus(const QString& text);
