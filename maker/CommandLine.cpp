@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -96,6 +97,10 @@ Call Parse(const QStringList& arguments) {
 } // namespace
 
 int RunCommandLine(const QStringList& arguments) {
+    // The decoders' own warnings are English and technical; each photo that
+    // fails gets a German message instead. QT_LOGGING_RULES still shows them.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
     const Call call = Parse(arguments);
     if (!call.problem.isEmpty()) {
         Complain(call.problem);

@@ -149,6 +149,22 @@ TEST_F(PhotoConversion, LaysTransparentPartsOnWhite) {
     }
 }
 
+// One pixel of a GIF, transparent, whose colour in the palette is black.
+TEST_F(PhotoConversion, LaysATransparentGifOnWhite) {
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0" // 1 x 1, two colours
+                         "\0\0\0\xFF\xFF\xFF"         // black, white
+                         "\x21\xF9\x04\x01\0\0\0\0"   // colour 0 is transparent
+                         "\x2C\0\0\0\0\x01\0\x01\0\0" // the image
+                         "\x02\x02\x44\x01\0\x3B",    // one pixel of colour 0
+                         43);
+    const ConvertedPhoto converted = ConvertPhoto(Photo("leer.gif", gif));
+    ASSERT_EQ(converted.problem, QString());
+    ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+    for (const QPoint& p : test::ScenePoints()) {
+        EXPECT_EQ(converted.picture.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+    }
+}
+
 TEST_F(PhotoConversion, DecodesLargeJpegsAtAReducedSize) {
     const QString photo = Photo("zwoelf-megapixel.jpg", Encoded(Scene({4000, 3000}), "jpeg"));
     // The first conversion sets the maker's own decoder limit; below it one
