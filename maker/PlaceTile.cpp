@@ -1,5 +1,7 @@
 #include "maker/PlaceTile.h"
 
+#include "maker/PicturePlaces.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -9,7 +11,6 @@ namespace tandolo {
 
 namespace {
 
-constexpr int PictureSize = 80;
 constexpr int Margin = 4; // room for the mark of the chosen place
 constexpr int MarkWidth = 3;
 
@@ -68,22 +69,22 @@ void PlaceTile::SetState(TileState state) {
 QSize PlaceTile::sizeHint() const {
     QFont bold = font();
     bold.setBold(true);
-    int width = std::max(PictureSize, QFontMetrics(bold).horizontalAdvance(text()));
+    int width = std::max(PictureSide, QFontMetrics(bold).horizontalAdvance(text()));
     for (TileState state : AllStates) {
         width = std::max(width, fontMetrics().horizontalAdvance(Text(state)));
     }
-    return {width + 2 * Margin, PictureSize + 2 * fontMetrics().height() + 3 * Margin};
+    return {width + 2 * Margin, PictureSide + 2 * fontMetrics().height() + 3 * Margin};
 }
 
 void PlaceTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect pictureRect((width() - PictureSize) / 2, Margin, PictureSize, PictureSize);
+    const QRect pictureRect((width() - PictureSide) / 2, Margin, PictureSide, PictureSide);
     if (isChecked()) {
         painter.fillRect(pictureRect.adjusted(-MarkWidth, -MarkWidth, MarkWidth, MarkWidth),
                          palette().color(QPalette::Highlight));
     }
     // The picture unscaled, as a field of the game shows it.
-    painter.drawImage(pictureRect.topLeft(), picture_, QRect(0, 0, PictureSize, PictureSize));
+    painter.drawImage(pictureRect.topLeft(), picture_, QRect(0, 0, PictureSide, PictureSide));
 
     const int lineHeight = fontMetrics().height();
     QRect textRect(0, pictureRect.bottom() + 1 + Margin, width(), lineHeight);

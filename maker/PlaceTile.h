@@ -21,7 +21,7 @@ class PlaceTile final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    PlaceTile(int place, QWidget* parent = nullptr);
+    explicit PlaceTile(int place, QWidget* parent = nullptr);
 
     int Place() const { return place_; }
     const QImage& Picture() const { return picture_; }

@@ -312,7 +312,7 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
 TEST_F(MakerWindowTest, APhotoThatCannotBeUsedIsNamedAndTheOthersAreConverted) {
     QFile broken(QDir(photos_).filePath(QStringLiteral("kaputt.jpg")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(QByteArray("\xff\xd8\xff\xe0 this is no photo", 24));
+    broken.write(QByteArray("\xff\xd8\xff\xe0 this is no photo"));
     broken.close();
     const QColor green(30, 170, 40);
     const QColor orange(240, 140, 20);

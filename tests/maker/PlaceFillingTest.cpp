@@ -3,21 +3,21 @@
 #include "maker/PlaceFilling.h"
 
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tandolo {
 namespace {
 
 struct FillCase {
     std::string name;
-    std::initializer_list<int> occupied;
+    std::vector<int> occupied;
     int start;
     std::size_t photos;
     std::vector<int> expected;
 };
 
-OccupiedPlaces Occupy(std::initializer_list<int> places) {
+OccupiedPlaces Occupy(const std::vector<int>& places) {
     OccupiedPlaces occupied{};
     for (int place : places) {
         occupied[static_cast<std::size_t>(place)] = true;
