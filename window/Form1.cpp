@@ -3,6 +3,7 @@
 #include "parents/ParentsPages.h"
 #include "window/FieldGrid.h"
 #include "window/NoticeFlash.h"
+#include "window/OptionButton.h"
 #include "window/PictureField.h"
 #include "window/TickTimer.h"
 
@@ -144,9 +145,9 @@ void Form1::CreateControls() {
     controls_.timer2 = new TickTimer(QStringLiteral("Timer2"), true, this);
     controls_.timer1 = new TickTimer(QStringLiteral("Timer1"), false, this);
     controls_.option2 =
-        Place(new QRadioButton(QStringLiteral("32 Felder"), this), "Option2", 240, 368, 65, 17);
+        Place(new OptionButton(QStringLiteral("32 Felder"), this), "Option2", 240, 368, 65, 17);
     controls_.option1 =
-        Place(new QRadioButton(QStringLiteral("16 Felder"), this), "Option1", 160, 368, 73, 17);
+        Place(new OptionButton(QStringLiteral("16 Felder"), this), "Option1", 160, 368, 73, 17);
     controls_.option2->setChecked(true);
 
     for (std::int16_t n = 32; n >= 1; --n) {
@@ -205,7 +206,7 @@ void Form1::FitDialogFont() {
 }
 
 // Fields 1..16, the new-game button, fields 17..32, then the choices and the
-// parents' button.
+// parents' button; the window opens with the focus on the first of them.
 void Form1::SetTabOrder() {
     std::vector<QWidget*> order;
     for (std::size_t n = 1; n <= 16; ++n) {
@@ -219,6 +220,7 @@ void Form1::SetTabOrder() {
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    order.front()->setFocus(Qt::OtherFocusReason);
 }
 
 // Each field's click handler only hands its field and number on.

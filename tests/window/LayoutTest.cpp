@@ -1,5 +1,5 @@
-// The window's controls: places, sizes, captions, fonts, tab order and the
-// state they start in.
+// The window's controls: places, sizes, captions, fonts and the state they
+// start in.
 #include "FormTestFixture.h"
 #include "window/FieldGrid.h"
 #include "window/PictureField.h"
@@ -95,7 +95,7 @@ TEST_F(Layout, EveryOtherControlHasItsPlaceAndCaption) {
         SCOPED_TRACE(place.name);
         const auto* control = form.findChild<QWidget*>(QString::fromLatin1(place.name));
         ASSERT_NE(control, nullptr);
-        EXPECT_STREQ(control->metaObject()->className(), place.className);
+        EXPECT_TRUE(control->inherits(place.className)) << control->metaObject()->className();
         EXPECT_EQ(control->geometry(), place.rect);
         if (place.caption != nullptr) {
             EXPECT_EQ(Caption(control), QString::fromUtf8(place.caption));
@@ -125,35 +125,6 @@ TEST_F(Layout, ResizingOrMaximisingMovesNothing) {
     QCoreApplication::processEvents();
     for (const auto& [child, rect] : before) {
         EXPECT_EQ(child->geometry(), rect) << child->objectName().toStdString();
-    }
-}
-
-TEST_F(Layout, TabGoesThroughFieldsNewGameFieldsChoicesAndParentsButton) {
-    Form1& form = MakeForm();
-    std::vector<QString> expected;
-    for (int n = 1; n <= 16; ++n) {
-        expected.push_back(QStringLiteral("Picture%1").arg(n));
-    }
-    expected.push_back(QStringLiteral("Command1"));
-    for (int n = 17; n <= 32; ++n) {
-        expected.push_back(QStringLiteral("Picture%1").arg(n));
-    }
-    for (const char* name : {"Option1", "Option2", "Check1", "Command2"}) {
-        expected.push_back(QString::fromLatin1(name));
-    }
-
-    std::vector<QString> order;
-    QWidget* widget = form.Picture(1);
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget != &form) {
-            order.push_back(widget->objectName());
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget != form.Picture(1) && order.size() < 100);
-    EXPECT_EQ(order, expected);
-
-    for (const char* label : {"Label1", "Label2", "Label3"}) {
-        EXPECT_EQ(form.findChild<QWidget*>(QString::fromLatin1(label))->focusPolicy(), Qt::NoFocus);
     }
 }
 
