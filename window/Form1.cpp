@@ -5,6 +5,7 @@
 #include "window/NoticeFlash.h"
 #include "window/OptionButton.h"
 #include "window/PictureField.h"
+#include "window/SystemColors.h"
 #include "window/TickTimer.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
     : QWidget(parent), loader_(shippedPictureFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
+    setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
     // Controls have fixed places; resizing only shows more background.
     resize(ClientWidth, ClientHeight);
     CreateControls();
@@ -221,6 +223,15 @@ void Form1::SetTabOrder() {
         setTabOrder(order[i - 1], order[i]);
     }
     order.front()->setFocus(Qt::OtherFocusReason);
+}
+
+// The labels' colour codes name colours of the current scheme, so a new
+// scheme (of the desktop or of this window) colours them anew.
+void Form1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && operations_ != nullptr) {
+        operations_->ApplyLabelColors();
+    }
+    QWidget::changeEvent(event);
 }
 
 // Each field's click handler only hands its field and number on.

@@ -6,6 +6,7 @@
 #include "window/TickTimer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -252,9 +253,61 @@ TEST_F(Layout, ControlsStartInTheirFirstState) {
                   window.color(QPalette::Base));
     }
     EXPECT_EQ(controls.label3->frameShape(), QFrame::NoFrame);
-    EXPECT_EQ(controls.label3->palette().color(QPalette::Window), window.color(QPalette::Button));
+    EXPECT_EQ(controls.label3->palette().color(QPalette::Window), window.color(QPalette::Window));
     EXPECT_TRUE(controls.label3->alignment() & Qt::AlignLeft);
 }
+
+// The one system colour of the window's face, under a scheme that gives
+// dialogs and push buttons different faces, set for the whole desktop or for
+// this window alone.
+class ButtonFace : public FormFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        FormFixture::TearDown();
+        QApplication::setPalette(QPalette());
+    }
+};
+
+TEST_P(ButtonFace, WindowFieldsAndNoticeShowOneColour) {
+    const bool onWindow = GetParam();
+    QPalette scheme = QApplication::palette();
+    scheme.setColor(QPalette::Window, QColor(214, 200, 160));
+    scheme.setColor(QPalette::Button, QColor(120, 170, 230));
+    if (!onWindow) {
+        QApplication::setPalette(scheme);
+    }
+    Form1& form = MakeForm();
+    if (onWindow) {
+        form.setPalette(scheme);
+    }
+    // Without its edge the field is larger than its picture: a strip of
+    // background shows at the right and at the bottom.
+    form.Operations().SetFieldBorderStyle(*form.Picture(1), 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    const QImage look = form.grab().toImage();
+    const QPoint field = form.Picture(1)->pos();
+    const QRect notice = form.Controls().label3->geometry();
+    const struct {
+        const char* what;
+        QPoint at;
+    } spots[] = {
+        {"window above the board", {4, 4}},
+        {"window beside the new-game button", {120, 400}},
+        {"field right of its picture", field + QPoint(82, 40)},
+        {"field below its picture", field + QPoint(40, 82)},
+        {"notice after its text", notice.topLeft() + QPoint(notice.width() - 2, 1)},
+    };
+    for (const auto& spot : spots) {
+        EXPECT_EQ(look.pixelColor(spot.at), scheme.color(QPalette::Window)) << spot.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ButtonFace, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "OnTheWindow" : "OnTheDesktop");
+                         });
 
 } // namespace
 } // namespace tandolo
