@@ -100,6 +100,8 @@ void QtWindowOperations::ApplyLabelColors(Label label) {
     colours.setColor(QPalette::WindowText, SystemColor(foreColors_[label], scheme));
     colours.setColor(QPalette::Window, SystemColor(backColors_[label], scheme));
     widget->setPalette(colours);
+    // A label would otherwise fill with the window's background role.
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
 }
 
