@@ -125,7 +125,9 @@ Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
     : QWidget(parent), loader_(shippedPictureFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
+    // A window paints itself with Window unless it fills with its own role.
     setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
+    setAutoFillBackground(true);
     // Controls have fixed places; resizing only shows more background.
     resize(ClientWidth, ClientHeight);
     CreateControls();
