@@ -125,7 +125,8 @@ Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
     : QWidget(parent), loader_(shippedPictureFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
-    // A window paints itself with Window unless it fills with its own role.
+    // The window's face is the system colour COLOR_BTNFACE. A window paints
+    // itself with Window unless it fills with a role of its own.
     setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
     setAutoFillBackground(true);
     // Controls have fixed places; resizing only shows more background.
