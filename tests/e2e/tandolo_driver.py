@@ -393,10 +393,16 @@ def window_info(env, window_id):
     return info
 
 
+def press_keys(env, window_id, keys):
+    """Gives the window the keyboard focus and presses the keys one after another
+    (xdotool key names such as "Tab", "shift+Tab", "space")."""
+    run(["xdotool", "windowfocus", "--sync", window_id], env=env)
+    run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=env)
+
+
 def press_return(env, window_id):
     """Gives the window the keyboard focus and presses Return."""
-    run(["xdotool", "windowfocus", "--sync", window_id], env=env)
-    run(["xdotool", "key", "--clearmodifiers", "Return"], env=env)
+    press_keys(env, window_id, ["Return"])
 
 
 class Session:

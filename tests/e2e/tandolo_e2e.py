@@ -479,6 +479,30 @@ def scenario_sixteen_fields(args, session):
     step("fields 1..16 show the back picture")
 
 
+def scenario_keyboard(args, session):
+    program = session.program
+    program.find_window()
+    pictures = d.PictureSet(args.pictures)
+    wait_for_backs(program, pictures)
+    env = program.xserver.env()
+    # The focus starts on field 1; "16 Felder" is 33 Tabs on, the new-game
+    # button 17 Shift+Tabs back from there.
+    d.press_keys(env, program.window_id,
+                 ["Tab"] * 33 + ["space"] + ["shift+Tab"] * 17 + ["space"])
+    wait_shot(program, lambda s: all(s.field_hidden(n) for n in d.RIGHT_HALF),
+              "Tab to \"16 Felder\", Space, Shift+Tab to the new-game button and Space "
+              "did not start a 16-field game")
+    step("Tab reaches \"16 Felder\", Space selects it, Shift+Tab and Space start a new game")
+    # With fields 17..32 off the board the new-game button is followed by the
+    # two option buttons. Once "16 Felder" has had the focus, Qt alone would
+    # skip "32 Felder" and tick "offenes Spiel" here instead.
+    d.press_keys(env, program.window_id,
+                 ["Tab", "Tab", "space", "shift+Tab", "shift+Tab", "space"])
+    wait_for_backs(program, pictures)
+    step("Tab reaches \"32 Felder\" after \"16 Felder\", Space selects it, and the next "
+         "game is concealed play with 32 fields")
+
+
 def scenario_parents_pages(args, session):
     program = session.program
     program.find_window()
@@ -645,6 +669,7 @@ SCENARIOS = {
     "concealed_game": (scenario_concealed_game, with_pictures, False),
     "open_play": (scenario_open_play, with_pictures, False),
     "sixteen_fields": (scenario_sixteen_fields, with_pictures, False),
+    "keyboard": (scenario_keyboard, with_pictures, False),
     "parents_pages": (scenario_parents_pages, with_pictures, False),
     "notice_flash": (scenario_notice_flash, with_pictures, False),
     "shipped_pictures": (scenario_shipped_pictures, empty_folder, False),
