@@ -1,6 +1,6 @@
 // A Qt program that loses one allocation of its own on purpose. The test run
-// must report exactly that one: LeakSanitizer is on, and its suppressions
-// hide the toolkit's one-time allocations but not ours.
+// must report exactly that one: LeakSanitizer is on, its suppressions do not
+// hide our code, and the window itself loses nothing.
 #include "window/Form1.h"
 #include "window/PictureLoader.h"
 
