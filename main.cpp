@@ -1,4 +1,5 @@
 #include "pictures/ProgramIcon.h"
+#include "window/CloseRequestFilter.h"
 #include "window/Form1.h"
 #include "window/PictureLoader.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(tandolo::ProgramIcon());
 
     tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder());
+    tandolo::CloseRequestFilter closeRequests(window);
+    QApplication::instance()->installNativeEventFilter(&closeRequests);
     window.show();
     return QApplication::exec();
 }

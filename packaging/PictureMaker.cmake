@@ -13,15 +13,8 @@ set(TANDOLO_MAKER_DESKTOP_FILE ${maker_desktop_file} CACHE INTERNAL
 set(TANDOLO_MAKER_MAN_PAGE ${maker_man_page} CACHE INTERNAL
     "Generated manual page of the picture maker")
 
-add_custom_command(
-    OUTPUT ${maker_man_page}.gz
-    COMMAND gzip -9 -n -k -f ${maker_man_page}
-    DEPENDS ${maker_man_page}
-    COMMENT "Compressing the manual page of tandolo-bilder"
-    VERBATIM)
-add_custom_target(tandolo_bilder_man_page ALL DEPENDS ${maker_man_page}.gz)
-
 install(FILES ${maker_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Compressed together with the game's manual page.
 install(FILES ${maker_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # Qt's own dialogs in the picture maker (the file dialog, its buttons) speak

@@ -7,10 +7,10 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
-    qt6-translations-l10n
+    qt6-translations-l10n libxcb1-dev
     libgtest-dev librapidcheck-dev
     xvfb xdotool x11-utils imagemagick python3
-    desktop-file-utils appstream dpkg-dev file groff-base
+    desktop-file-utils appstream dpkg-dev file groff-base lintian devscripts
     fonts-dejavu-core fonts-liberation2
 )
 

@@ -3,7 +3,9 @@
 #include "parents/ParentsPages.h"
 #include "window/FieldGrid.h"
 #include "window/NoticeFlash.h"
+#include "window/OptionButton.h"
 #include "window/PictureField.h"
+#include "window/SystemColors.h"
 #include "window/TickTimer.h"
 
 #include <QApplication>
@@ -123,6 +125,10 @@ Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
     : QWidget(parent), loader_(shippedPictureFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
+    // The window's face is the system colour COLOR_BTNFACE. A window paints
+    // itself with Window unless it fills with a role of its own.
+    setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
+    setAutoFillBackground(true);
     // Controls have fixed places; resizing only shows more background.
     resize(ClientWidth, ClientHeight);
     CreateControls();
@@ -144,9 +150,9 @@ void Form1::CreateControls() {
     controls_.timer2 = new TickTimer(QStringLiteral("Timer2"), true, this);
     controls_.timer1 = new TickTimer(QStringLiteral("Timer1"), false, this);
     controls_.option2 =
-        Place(new QRadioButton(QStringLiteral("32 Felder"), this), "Option2", 240, 368, 65, 17);
+        Place(new OptionButton(QStringLiteral("32 Felder"), this), "Option2", 240, 368, 65, 17);
     controls_.option1 =
-        Place(new QRadioButton(QStringLiteral("16 Felder"), this), "Option1", 160, 368, 73, 17);
+        Place(new OptionButton(QStringLiteral("16 Felder"), this), "Option1", 160, 368, 73, 17);
     controls_.option2->setChecked(true);
 
     for (std::int16_t n = 32; n >= 1; --n) {
@@ -205,7 +211,7 @@ void Form1::FitDialogFont() {
 }
 
 // Fields 1..16, the new-game button, fields 17..32, then the choices and the
-// parents' button.
+// parents' button; the window opens with the focus on the first of them.
 void Form1::SetTabOrder() {
     std::vector<QWidget*> order;
     for (std::size_t n = 1; n <= 16; ++n) {
@@ -219,6 +225,16 @@ void Form1::SetTabOrder() {
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    order.front()->setFocus(Qt::OtherFocusReason);
+}
+
+// The labels' colour codes name colours of the current scheme, so a new
+// scheme (of the desktop or of this window) colours them anew.
+void Form1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && operations_ != nullptr) {
+        operations_->ApplyLabelColors();
+    }
+    QWidget::changeEvent(event);
 }
 
 // Each field's click handler only hands its field and number on.

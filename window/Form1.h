@@ -35,6 +35,9 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     static constexpr int MaxDialogPixelSize = 11;
     static constexpr int MinDialogPixelSize = 8;

@@ -53,10 +53,12 @@ public:
     float ClockSeconds() override;
     void SleepMilliseconds(std::int32_t milliseconds) override;
 
-    // Colours a label with the colour its code stands for in the current palette.
-    void ApplyLabelColors(Label label);
+    // Colours every label with what its codes stand for in the window's
+    // current palette; the window calls it again when its palette changes.
+    void ApplyLabelColors();
 
 private:
+    void ApplyLabelColors(Label label);
     QLabel* LabelWidget(Label label) const;
     TickTimer* TimerObject(Timer timer) const;
 
