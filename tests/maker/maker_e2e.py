@@ -14,6 +14,7 @@ import argparse
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -137,6 +138,15 @@ def own_game_processes(game, folder):
         except OSError:
             pass
     return found
+
+
+def process_gone(pid):
+    """True when the process has ended (a zombie nobody reaps counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
 
 
 def make_photos(folder, env):
@@ -263,6 +273,22 @@ def run_maker(maker, env, shipped, photos, own, game, args, temp):
         return all(shot.field_picture(n) == back_own for n in d.ALL_FIELDS)
     wait_for("all 32 fields of the game showing the converted photo", fields_show_photo)
     print("the game runs in %s; all 32 fields show the photo made the back picture" % folder)
+
+    # Both close as a window manager asks them to, the maker with nothing left
+    # to save, and end cleanly; a sanitizer build says here what they leaked.
+    d.request_close(env, games[0])
+    wait_for("the game ending", lambda: process_gone(pid))
+    d.request_close(env, window)
+    try:
+        code = maker.process.wait(REACTION)
+    except subprocess.TimeoutExpired:
+        code = None
+    output = maker.output()
+    if code != 0:
+        raise d.Failure("tandolo-bilder did not end cleanly on closing (exit %s):\n%s"
+                        % (code, output))
+    if "Sanitizer" in output:
+        raise d.Failure("a sanitizer reported on the maker or the game:\n" + output)
 
 
 def main():
