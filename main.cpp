@@ -1,9 +1,11 @@
 #include "pictures/ProgramIcon.h"
+#include "window/DesktopBell.h"
 #include "window/Form1.h"
 #include "window/PictureLoader.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,7 +21,11 @@ int main(int argc, char* argv[]) {
 
     QApplication::setWindowIcon(tandolo::ProgramIcon());
 
-    tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder());
+    const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
+    tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder(), *bell);
     window.show();
+    // The sound server is reached only once the window is up, so that start-up
+    // never waits for it.
+    QTimer::singleShot(0, &window, [&bell] { bell->Prepare(); });
     return QApplication::exec();
 }

@@ -120,6 +120,12 @@ bool TextFits(QWidget* control, const QString& text) {
 } // namespace
 
 Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
+    : Form1(shippedPictureFolder, static_cast<Bell*>(nullptr), parent) {}
+
+Form1::Form1(const QString& shippedPictureFolder, Bell& bell, QWidget* parent)
+    : Form1(shippedPictureFolder, &bell, parent) {}
+
+Form1::Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent)
     : QWidget(parent), loader_(shippedPictureFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
@@ -127,7 +133,7 @@ Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
     resize(ClientWidth, ClientHeight);
     CreateControls();
     SetTabOrder();
-    operations_ = std::make_unique<QtWindowOperations>(controls_, loader_);
+    operations_ = std::make_unique<QtWindowOperations>(controls_, loader_, bell);
     game_ = std::make_unique<Game>(*operations_, random_);
     game_->Form_Load();
 }
