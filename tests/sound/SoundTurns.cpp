@@ -2,7 +2,8 @@
 // pair and a found pair on it with synthetic clicks, for platforms that no
 // outside tool can click on (a Wayland compositor without input devices).
 // Prints the platform, then "moment SECONDS" on the steady clock for each
-// sound the turns should make, then "done", and ends like the program does.
+// sound the turns should make and "ring SECONDS" for each time the game rang
+// the bell, then "done", and ends like the program does.
 //   tandolo-sound-turns PICTURE_FOLDER
 #include "window/DesktopBell.h"
 #include "window/Form1.h"
@@ -21,6 +22,21 @@ double Now() {
         .count();
 }
 
+// Notes when the game rings, then rings the program's bell.
+class TracingBell final : public tandolo::Bell {
+public:
+    explicit TracingBell(tandolo::Bell& bell) : bell_(bell) {}
+
+    void Ring() override {
+        std::printf("ring %.3f\n", Now());
+        std::fflush(stdout);
+        bell_.Ring();
+    }
+
+private:
+    tandolo::Bell& bell_;
+};
+
 void Click(tandolo::Form1& window, int n) {
     QTest::mouseClick(window.Picture(n), Qt::LeftButton);
 }
@@ -34,7 +50,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
-    tandolo::Form1 window(QString::fromLocal8Bit(argv[1]), *bell);
+    TracingBell tracing(*bell);
+    tandolo::Form1 window(QString::fromLocal8Bit(argv[1]), tracing);
     window.show();
     QTimer::singleShot(0, &window, [&bell] { bell->Prepare(); });
     if (!QTest::qWaitForWindowExposed(&window, 20000)) {

@@ -36,6 +36,8 @@ TOLERANCE = 0.3
 LOUD = 300
 # Loud samples less than this far apart belong to one sound.
 GAP = 0.25
+# A sound must start this soon after the game rang.
+MAX_LATENCY = 0.1
 # The program must be gone this long after it was asked to close.
 EXIT_WITHIN = 5.0
 FALLBACK_LINE = "tandolo: no event sound"
@@ -241,9 +243,11 @@ class Turns:
 
         def open_second(first, n):
             found = original_second(first, n)
-            clicked = program.last_click
             # Covered again or taken off two seconds after the second click, with the sound.
-            self.moments.append((clicked + 2.0, "found pair" if found else "unequal pair"))
+            moment = program.last_click + 2.0
+            self.moments.append((moment, "found pair" if found else "unequal pair"))
+            # No screenshots around the moment: they keep the X server busy.
+            time.sleep(max(0.0, moment + 0.4 - time.monotonic()))
             if not found:
                 self.player.wait_covered()
             return found
@@ -443,9 +447,10 @@ def scenario_hung_server(args, temp):
             session.program.check_running("while the sound server hung")
             step("with the sound server stopped, %d turns played as ever" % 3)
             output = close_program(session, args.x_helper, within=3.0)
+        # Once running again, the server may still play what it was sent.
+        resumed_at = time.monotonic()
         server.resume()
-        time.sleep(0.5)
-        heard = [sound for sound in recorder.sounds() if sound[0] > hung_at]
+        heard = [sound for sound in recorder.sounds() if hung_at < sound[0] < resumed_at]
     if heard:
         raise d.Failure("%d sound(s) heard from a server that was stopped" % len(heard))
     lines = fallback_lines(output)
@@ -478,10 +483,9 @@ def scenario_wayland(args, temp):
             os.makedirs(folder)
             d.copy_pictures(args.pictures, folder)
             wayland_program(args.program, folder, env, server)
-            moments = wayland_turns(args.turns, folder, env)
-            offsets = match_sounds(recorder.sounds(), moments)
-        step("on Wayland, the unequal pair and the found pair are heard at %+.3f s and %+.3f s "
-             "from their moments, and nothing else" % (offsets[0][1], offsets[1][1]))
+            latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
+        step("on Wayland the unequal pair and the found pair are heard at their moments, "
+             "%.3f s and %.3f s after the game rang, and nothing else" % tuple(latencies))
     finally:
         d.stop_process(weston)
 
@@ -504,22 +508,58 @@ def wayland_program(program, folder, env, server):
     step("the program runs on the Wayland platform and loaded the bell into the server")
 
 
-def wayland_turns(turns, folder, env):
-    """The same window and bell, its turns clicked from inside: Wayland has no xdotool."""
+def inner_turns(turns, folder, env, platform, recorder):
+    """The game window and the program's bell, its turns clicked from inside.
+
+    Checks that both turns are heard at their moments and nothing else, and
+    that each sound starts well under a tenth of a second after the game rang.
+    """
     result = subprocess.run([turns, folder], cwd=folder, env=env, capture_output=True,
                             timeout=120, check=False)
     output = result.stdout.decode(errors="replace")
+    errors = result.stderr.decode(errors="replace")
     if result.returncode != 0 or "done" not in output:
-        raise d.Failure("the turns on Wayland failed (exit %d): %s %s" % (
-            result.returncode, output, result.stderr.decode(errors="replace")))
-    if "platform wayland" not in output:
-        raise d.Failure("the turns ran on another platform: " + output)
-    moments = [(float(line.split()[1]), what) for line, what in
-               zip([l for l in output.splitlines() if l.startswith("moment ")],
-                   ("unequal pair", "found pair"))]
-    if len(moments) != 2:
-        raise d.Failure("expected two moments, got: " + output)
-    return moments
+        raise d.Failure("the turns failed (exit %d): %s %s" % (result.returncode, output, errors))
+    if "platform " + platform not in output:
+        raise d.Failure("the turns ran on another platform than %s: %s" % (platform, output))
+    if "LeakSanitizer" in errors or FALLBACK_LINE in errors:
+        raise d.Failure("the turns program reported: " + errors)
+
+    def times(word):
+        return [float(line.split()[1]) for line in output.splitlines()
+                if line.startswith(word + " ")]
+    moments = list(zip(times("moment"), ("unequal pair", "found pair")))
+    rings = times("ring")
+    if len(moments) != 2 or len(rings) != 2:
+        raise d.Failure("expected two moments and two rings, got: " + output)
+    heard = recorder.sounds()
+    match_sounds(heard, moments)
+    latencies = []
+    for ring in rings:
+        start = min((sound[0] for sound in heard if sound[0] >= ring - 0.05), default=None)
+        if start is None:
+            raise d.Failure("no sound after the ring at %.3f" % ring)
+        latencies.append(start - ring)
+    for latency in latencies:
+        print("  sound started %.3f s after the game rang" % latency)
+    if any(latency > MAX_LATENCY for latency in latencies):
+        raise d.Failure("a sound started more than %.2f s after the game rang: %s" % (
+            MAX_LATENCY, ", ".join("%.3f s" % latency for latency in latencies)))
+    return latencies
+
+
+def scenario_latency(args, temp):
+    with SoundServer(temp) as server, Recorder(server) as recorder, \
+            d.XServer(temp) as xserver:
+        env = xserver.env()
+        env.update(server.client)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        folder = os.path.join(temp, "play")
+        os.makedirs(folder)
+        d.copy_pictures(args.pictures, folder)
+        latencies = inner_turns(args.turns, folder, env, "xcb", recorder)
+    step("on X11 the first sound started %.3f s and the second %.3f s after the game rang, "
+         "both at their moments, nothing else heard" % tuple(latencies))
 
 
 SCENARIOS = {
@@ -527,6 +567,7 @@ SCENARIOS = {
     "no_server": scenario_no_server,
     "muted": scenario_muted,
     "hung_server": scenario_hung_server,
+    "latency": scenario_latency,
     "wayland": scenario_wayland,
 }
 
