@@ -48,15 +48,17 @@ def step(text):
 
 
 class SoundServer:
-    """A private PulseAudio server with one null sink and a silent stream on it."""
+    """A private PulseAudio server with one null sink and, unless told otherwise, a
+    silent stream on it."""
 
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, silence=True):
         self.dir = os.path.join(work_dir, "pulse")
         os.makedirs(self.dir, mode=0o700)
         self.socket = os.path.join(self.dir, "native")
         self.log_path = os.path.join(self.dir, "server.log")
         self.process = None
         self.silence = None
+        self.with_silence = silence
         config = os.path.join(self.dir, "client.conf")
         with open(config, "w") as out:
             out.write("autospawn = no\n")
@@ -92,6 +94,8 @@ class SoundServer:
         try:
             if not d.wait_until(self.answers, 15, 0.1):
                 raise d.Failure("the private PulseAudio server did not start: " + self.log())
+            if not self.with_silence:
+                return self
             # A silent stream with a short latency: the sink renders in small
             # blocks all the time, so sounds are mixed in at once.
             with open("/dev/zero", "rb") as zeros:
