@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,8 +23,5 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
     tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder(), *bell);
     window.show();
-    // The sound server is reached only once the window is up, so that start-up
-    // never waits for it.
-    QTimer::singleShot(0, &window, [&bell] { bell->Prepare(); });
     return QApplication::exec();
 }

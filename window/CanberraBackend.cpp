@@ -104,6 +104,7 @@ void CanberraBackend::Close() {
     if (context_ != nullptr) {
         functions_->destroy(context_);
         context_ = nullptr;
+        cachedTheme_.clear();
     }
 }
 
@@ -114,10 +115,19 @@ bool CanberraBackend::Prepare(const std::string& theme) {
     // Uploads the sample to the server, so playing it needs no file and no decoding.
     const int error = functions_->cache(context_, CA_PROP_EVENT_ID, BellEvent,
                                         CA_PROP_CANBERRA_XDG_THEME_NAME, theme.c_str(), nullptr);
-    return error == CA_SUCCESS || Failed("cache", error);
+    if (error != CA_SUCCESS) {
+        return Failed("cache", error);
+    }
+    cachedTheme_ = theme;
+    return true;
 }
 
 bool CanberraBackend::Play(const std::string& theme) {
+    // The server keeps one sample per event name, so a theme chosen since it
+    // was loaded means loading it anew; where that fails, playing still tries.
+    if (theme != cachedTheme_) {
+        Prepare(theme);
+    }
     if (!Open()) {
         return false;
     }

@@ -33,6 +33,8 @@ private:
 
     const CanberraFunctions* functions_ = nullptr;
     ca_context* context_ = nullptr;
+    // The theme whose bell the server holds under the event's name.
+    std::string cachedTheme_;
     std::string problem_;
 };
 

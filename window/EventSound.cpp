@@ -83,10 +83,14 @@ void EventSound::StartWorker() {
 }
 
 void EventSound::Prepare() {
+    if (prepared_) {
+        return;
+    }
     const SoundSettings settings = settings_();
     if (!settings.eventSounds) {
         return;
     }
+    prepared_ = true;
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->prepareTheme = settings.theme;

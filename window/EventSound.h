@@ -35,9 +35,9 @@ public:
     EventSound(const EventSound&) = delete;
     EventSound& operator=(const EventSound&) = delete;
 
-    // Lets the worker connect and load the sound now, so the first Ring() is
-    // quick. Call it once the window is on screen.
-    void Prepare();
+    // The first call lets the worker connect and load the sound, so that the
+    // first Ring() is as quick as the later ones; later calls do nothing.
+    void Prepare() override;
     void Ring() override;
 
 private:
@@ -52,6 +52,7 @@ private:
     QObject receiver_;
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
+    bool prepared_ = false;
 };
 
 } // namespace tandolo

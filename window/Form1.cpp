@@ -1,6 +1,7 @@
 #include "window/Form1.h"
 
 #include "parents/ParentsPages.h"
+#include "window/Bell.h"
 #include "window/FieldGrid.h"
 #include "window/NoticeFlash.h"
 #include "window/PictureField.h"
@@ -126,7 +127,7 @@ Form1::Form1(const QString& shippedPictureFolder, Bell& bell, QWidget* parent)
     : Form1(shippedPictureFolder, &bell, parent) {}
 
 Form1::Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent)
-    : QWidget(parent), loader_(shippedPictureFolder) {
+    : QWidget(parent), loader_(shippedPictureFolder), bell_(bell) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
     // Controls have fixed places; resizing only shows more background.
@@ -229,6 +230,11 @@ void Form1::SetTabOrder() {
 
 // Each field's click handler only hands its field and number on.
 void Form1::Picture_Click(std::int16_t n) {
+    // The sound server is reached only once a game is played, not at start-up;
+    // the turn's end is at least a click away.
+    if (bell_ != nullptr) {
+        bell_->Prepare();
+    }
     game_->FieldClick(*Picture(n), n);
 }
 

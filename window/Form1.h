@@ -55,6 +55,7 @@ private:
     QPushButton* command2_ = nullptr;
     PictureLoader loader_;
     ClockRandomSource random_;
+    Bell* bell_ = nullptr;
     std::unique_ptr<QtWindowOperations> operations_;
     std::unique_ptr<Game> game_;
 };

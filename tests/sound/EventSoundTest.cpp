@@ -162,11 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventSoundRing,
                                          RingCase{"event sounds switched off", false, false, 0,
                                                   0}));
 
-TEST(EventSoundTest, PreparesOnItsWorkerBeforeTheFirstRing) {
+TEST(EventSoundTest, PreparesOnceOnItsWorkerBeforeTheFirstRing) {
     Rig rig;
     auto bell = rig.MakeBell();
     bell->Prepare();
     ASSERT_TRUE(rig.script->WaitCalls(1));
+    bell->Prepare();
     bell->Ring();
     ASSERT_TRUE(rig.script->WaitCalls(2));
     EXPECT_EQ(rig.script->Calls(),

@@ -10,7 +10,6 @@
 #include "window/PictureField.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QtTest>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +26,7 @@ class TracingBell final : public tandolo::Bell {
 public:
     explicit TracingBell(tandolo::Bell& bell) : bell_(bell) {}
 
+    void Prepare() override { bell_.Prepare(); }
     void Ring() override {
         std::printf("ring %.3f\n", Now());
         std::fflush(stdout);
@@ -53,7 +53,6 @@ int main(int argc, char* argv[]) {
     TracingBell tracing(*bell);
     tandolo::Form1 window(QString::fromLocal8Bit(argv[1]), tracing);
     window.show();
-    QTimer::singleShot(0, &window, [&bell] { bell->Prepare(); });
     if (!QTest::qWaitForWindowExposed(&window, 20000)) {
         std::fprintf(stderr, "the window was not exposed\n");
         return 1;

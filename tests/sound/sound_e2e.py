@@ -389,7 +389,8 @@ class SettingsManager:
 
 
 def scenario_muted(args, temp):
-    """The desktop's sound theme is used, and event sounds switched off mean silence."""
+    """The sound theme the desktop names is used, also when named after the bell was
+    loaded, and event sounds switched off mean silence."""
     data = os.path.join(temp, "share")
     tone = 0.8
     write_theme(data, tone)
@@ -399,21 +400,25 @@ def scenario_muted(args, temp):
         os.environ.update(server.client)
         with d.Session(args.program, copy_pictures(args), name="sound_muted") as session:
             env = session.xserver.env()
+            turns = Turns(session.program, args.pictures)
+            turns.player.play_turn()
+            if "bell-window-system" not in server.samples():
+                raise d.Failure("after a turn the server holds no bell sample")
             manager = SettingsManager(args.x_helper, env, ["Net/SoundThemeName=s:tandolo-test",
                                                            "Net/EnableEventSounds=i:1"])
             try:
-                turns = Turns(session.program, args.pictures)
                 turns.player.play_turn()
                 time.sleep(1.5)
             finally:
                 manager.stop()
             themed = list(turns.moments)
-            heard = recorder.sounds()
-            offsets = match_sounds(heard, themed)
-            if abs(offsets[0][2] - tone) > 0.15:
-                raise d.Failure("the sound was %.2f s long, not the theme's %.1f s tone" %
-                                (offsets[0][2], tone))
-            step("with the desktop's sound theme named, its %.1f s bell is heard" % tone)
+            offsets = match_sounds(recorder.sounds(), themed)
+            if abs(offsets[0][2] - tone) < 0.3 or abs(offsets[1][2] - tone) > 0.15:
+                raise d.Failure("the sounds were %.2f s and %.2f s long: expected the default "
+                                "bell, then the theme's %.1f s tone" %
+                                (offsets[0][2], offsets[1][2], tone))
+            step("with a sound theme named after the bell was loaded, the theme's %.1f s bell "
+                 "is heard" % tone)
 
             manager = SettingsManager(args.x_helper, env, ["Net/EnableEventSounds=i:0"])
             try:
@@ -439,9 +444,13 @@ def scenario_hung_server(args, temp):
         os.environ.update(server.client)
         with d.Session(args.program, copy_pictures(args), name="sound_hung") as session:
             turns = Turns(session.program, args.pictures)
-            if not d.wait_until(lambda: "bell-window-system" in server.samples(), 10):
-                raise d.Failure("the program did not load the bell into the server")
-            step("the program loaded the bell into the server after its window came up")
+            if server.samples():
+                raise d.Failure("the program loaded the bell before a game was played")
+            turns.player.play_turn()
+            match_sounds(recorder.sounds(), turns.moments)
+            if "bell-window-system" not in server.samples():
+                raise d.Failure("after a turn the server holds no bell sample")
+            step("the program loaded the bell once a game was played, and the turn was heard")
             server.hang()
             hung_at = time.monotonic()
             # Turns go on as ever; the first sound is lost in the hung server,
@@ -486,7 +495,7 @@ def scenario_wayland(args, temp):
             folder = os.path.join(temp, "play")
             os.makedirs(folder)
             d.copy_pictures(args.pictures, folder)
-            wayland_program(args.program, folder, env, server)
+            wayland_program(args.program, folder, env)
             latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
         step("on Wayland the unequal pair and the found pair are heard at their moments, "
              "%.3f s and %.3f s after the game rang, and nothing else" % tuple(latencies))
@@ -494,22 +503,19 @@ def scenario_wayland(args, temp):
         d.stop_process(weston)
 
 
-def wayland_program(program, folder, env, server):
-    """The game itself starts on the Wayland platform and loads its bell into the server."""
+def wayland_program(program, folder, env):
+    """The game itself starts on the Wayland platform, with no fallback to another."""
     process = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                start_new_session=True)
     try:
-        loaded = d.wait_until(lambda: process.poll() is None and
-                              "bell-window-system" in server.samples(), 30)
+        time.sleep(5)
         if process.poll() is not None:
-            raise d.Failure("the program ended on Wayland: " +
-                            process.stdout.read().decode(errors="replace"))
-        if not loaded:
-            raise d.Failure("the program on Wayland did not load its bell into the server")
+            raise d.Failure("the program ended on Wayland (exit %d): %s" % (
+                process.returncode, process.stdout.read().decode(errors="replace")))
     finally:
         d.stop_process(process)
-    step("the program runs on the Wayland platform and loaded the bell into the server")
+    step("the program runs on the Wayland platform")
 
 
 def inner_turns(turns, folder, env, platform, recorder):
