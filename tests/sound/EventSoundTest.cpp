@@ -122,6 +122,10 @@ struct RingCase {
     int expectedFallbacks; // of two rings
 };
 
+void PrintTo(const RingCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class EventSoundRing : public testing::TestWithParam<RingCase> {};
 
 TEST_P(EventSoundRing, PlaysFallsBackOrStaysSilent) {

@@ -4,7 +4,7 @@
 // Prints the platform, then "moment SECONDS" on the steady clock for each
 // sound the turns should make and "ring SECONDS" for each time the game rang
 // the bell, then "done", and ends like the program does.
-//   tandolo-sound-turns PICTURE_FOLDER
+//   tandolo_sound_turns PICTURE_FOLDER
 #include "window/DesktopBell.h"
 #include "window/Form1.h"
 #include "window/PictureField.h"
@@ -46,7 +46,7 @@ void Click(tandolo::Form1& window, int n) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tandolo-sound-turns PICTURE_FOLDER\n");
+        std::fprintf(stderr, "usage: tandolo_sound_turns PICTURE_FOLDER\n");
         return 2;
     }
     const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();

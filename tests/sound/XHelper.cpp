@@ -1,9 +1,9 @@
 // What the sound tests need of an X server beyond xdotool:
-//   tandolo-x-helper xsettings NAME=i:NUMBER|NAME=s:TEXT ...
+//   tandolo_x_helper xsettings NAME=i:NUMBER|NAME=s:TEXT ...
 //     acts as the settings manager of the default screen, publishing the
 //     given settings; prints "ready" once it owns the selection and stays
 //     until its standard input closes;
-//   tandolo-x-helper close WINDOW
+//   tandolo_x_helper close WINDOW
 //     asks the window to close as a window manager's close button does.
 #include "XSettingsWriter.h"
 
@@ -29,7 +29,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
 }
 
 int Fail(const char* message) {
-    std::fprintf(stderr, "tandolo-x-helper: %s\n", message);
+    std::fprintf(stderr, "tandolo_x_helper: %s\n", message);
     return 1;
 }
 
@@ -100,7 +100,7 @@ int Close(xcb_connection_t* connection, const char* windowText) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return Fail("usage: tandolo-x-helper xsettings SETTING... | close WINDOW");
+        return Fail("usage: tandolo_x_helper xsettings SETTING... | close WINDOW");
     }
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[1], "close") == 0 && argc == 3) {
         result = Close(connection, argv[2]);
     } else {
-        result = Fail("usage: tandolo-x-helper xsettings SETTING... | close WINDOW");
+        result = Fail("usage: tandolo_x_helper xsettings SETTING... | close WINDOW");
     }
     xcb_disconnect(connection);
     return result;

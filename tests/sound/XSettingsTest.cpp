@@ -28,6 +28,10 @@ struct RoundTrip {
     Entries entries;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class XSettingsRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(XSettingsRoundTrip, ReadsWhatWasWrittenInBothByteOrders) {

@@ -585,8 +585,8 @@ SCENARIOS = {
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
-    parser.add_argument("--turns", required=True, help="the tandolo-sound-turns program")
-    parser.add_argument("--x-helper", required=True, help="the tandolo-x-helper program")
+    parser.add_argument("--turns", required=True, help="the tandolo_sound_turns program")
+    parser.add_argument("--x-helper", required=True, help="the tandolo_x_helper program")
     parser.add_argument("--pictures", required=True)
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
