@@ -1,5 +1,6 @@
 #include "Dib.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tandolo {
@@ -49,20 +50,28 @@ void WritePalette(ByteWriter& out, const std::uint32_t* colours, std::size_t cou
 
 std::vector<std::uint8_t> PackRowsBottomUp(int width, int height, int bitsPerPixel,
                                            const std::function<unsigned(int x, int y)>& value) {
-    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) {
-        throw std::invalid_argument("only 1, 4 and 8 bits per pixel are packed");
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24) {
+        throw std::invalid_argument("only 1, 4, 8 and 24 bits per pixel are packed");
     }
     const std::uint32_t stride = RowStride(width, bitsPerPixel);
     const auto bpp = static_cast<unsigned>(bitsPerPixel);
-    const unsigned mask = (1u << bpp) - 1;
+    const unsigned mask = (1u << std::min(bpp, 8u)) - 1;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) *
                                    static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const std::size_t rowStart =
             static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(stride);
         for (int x = 0; x < width; ++x) {
-            // The leftmost pixel takes the highest bits of its byte.
             const unsigned bit = static_cast<unsigned>(x) * bpp;
+            if (bpp == 24) {
+                // Blue, green, red: the value's bytes from the lowest.
+                const unsigned rgb = value(x, y);
+                for (unsigned byte = 0; byte < 3; ++byte) {
+                    rows[rowStart + bit / 8 + byte] = static_cast<std::uint8_t>(rgb >> (8 * byte));
+                }
+                continue;
+            }
+            // The leftmost pixel takes the highest bits of its byte.
             const unsigned shift = 8 - bpp - bit % 8;
             rows[rowStart + bit / 8] |= static_cast<std::uint8_t>((value(x, y) & mask) << shift);
         }

@@ -40,7 +40,8 @@ void WriteInfoHeader(ByteWriter& out, const InfoHeader& header);
 // Palette entries are stored as blue, green, red, reserved.
 void WritePalette(ByteWriter& out, const std::uint32_t* colours, std::size_t count);
 
-// Packs values of bitsPerPixel (1, 4 or 8) each, last row first.
+// Packs values of bitsPerPixel (1, 4 or 8) each, last row first; at 24 bits
+// each value is a colour 0xRRGGBB, stored as blue, green, red.
 std::vector<std::uint8_t> PackRowsBottomUp(int width, int height, int bitsPerPixel,
                                            const std::function<unsigned(int x, int y)>& value);
 

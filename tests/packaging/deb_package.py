@@ -4,12 +4,12 @@
   build     configure a release build of the sources for /usr in its own
             folder, build it and run cpack -G DEB
   contents  check the package's control fields and the files it installs
-  start     unpack the package into a scratch root and start the program the
-            way its desktop entry says, on a private Xvfb, and look at the
-            window it opens
+  start     unpack the package into a scratch root and start the game the
+            way its desktop entry says, for a user without own pictures, on a
+            private Xvfb, and look at the window it opens
   lintian   run lintian --pedantic on the package: no tag left but those the
             package overrides, each with its reason
-  hardening run hardening-check on the packaged program and compare the
+  hardening run hardening-check on the packaged programs and compare the
             package build's compile flags with what dpkg-buildflags gives
 
 Every step runs its tools with time limits; the start step always stops its
@@ -36,6 +36,7 @@ import xml.etree.ElementTree as ET
 APP_ID = "org.tandolo.tandolo"
 PREFIX = "/usr"
 PROGRAM = PREFIX + "/games/tandolo"
+MAKER = PREFIX + "/games/tandolo-bilder"
 CLIENT_SIZE = (719, 438)
 FIELD_LEFTS = [8 + 88 * c for c in range(8)]
 FIELD_TOPS = [8 + 88 * r for r in range(4)]
@@ -190,10 +191,12 @@ def contents(args):
 
 
 def check_installed_tree(root, version):
-    program = inside(root, PROGRAM)
-    check(os.access(program, os.X_OK), "no executable " + PROGRAM)
-    kind = run_ok(["file", "-b", program], 30).stdout
-    check("ELF" in kind and "not stripped" not in kind, "program is not a stripped ELF: " + kind)
+    for installed in (PROGRAM, MAKER):
+        program = inside(root, installed)
+        check(os.access(program, os.X_OK), "no executable " + installed)
+        kind = run_ok(["file", "-b", program], 30).stdout
+        check("ELF" in kind and "not stripped" not in kind,
+              "%s is not a stripped ELF: %s" % (installed, kind))
 
     desktop = inside(root, "/usr/share/applications/%s.desktop" % APP_ID)
     check(os.path.isfile(desktop), "no desktop entry %s.desktop" % APP_ID)
@@ -201,11 +204,21 @@ def check_installed_tree(root, version):
     check(validated.returncode == 0 and "error" not in validated.stdout,
           "desktop entry does not validate:\n" + validated.stdout + validated.stderr)
     entry = read_desktop_entry(desktop)
-    check(entry.get("Exec", "").split()[0:1] == ["tandolo"], "Exec is %r" % entry.get("Exec"))
-    pictures = entry.get("Path", "")
-    check(pictures == PREFIX + "/share/tandolo/pictures", "Path is %r" % pictures)
+    # The picture maker picks the folder the game starts in.
+    check(entry.get("Exec", "").split() == ["tandolo-bilder", "--spielen"],
+          "Exec is %r" % entry.get("Exec"))
+    check("Path" not in entry, "Path=%s would be left unused" % entry.get("Path"))
+    pictures = PREFIX + "/share/tandolo/pictures"
     missing = [n for n in PICTURE_NAMES if not os.path.isfile(os.path.join(inside(root, pictures), n))]
-    check(not missing, "pictures missing in Path=%s: %s" % (pictures, missing))
+    check(not missing, "pictures missing in %s: %s" % (pictures, missing))
+
+    maker_desktop = inside(root, "/usr/share/applications/%s.bilder.desktop" % APP_ID)
+    check(os.path.isfile(maker_desktop), "no desktop entry %s.bilder.desktop" % APP_ID)
+    validated = run(["desktop-file-validate", maker_desktop], 60)
+    check(validated.returncode == 0 and "error" not in validated.stdout,
+          "the picture maker's desktop entry does not validate:\n" + validated.stdout)
+    check(read_desktop_entry(maker_desktop).get("Exec") == "tandolo-bilder",
+          "the picture maker's entry runs %r" % read_desktop_entry(maker_desktop).get("Exec"))
 
     icon = entry.get("Icon")
     check(icon == APP_ID, "Icon is %r" % icon)
@@ -230,6 +243,8 @@ def check_installed_tree(root, version):
         page = f.read()
     check(page.startswith(".TH TANDOLO 6") or "\n.TH TANDOLO 6" in page, "man page lacks .TH")
     check(pictures in page, "man page does not name the installed picture folder")
+    check(os.path.isfile(inside(root, "/usr/share/man/man6/tandolo-bilder.6.gz")),
+          "no manual page tandolo-bilder.6.gz in man6")
 
     check(os.path.isfile(inside(root, "/usr/share/doc/tandolo/copyright")), "no copyright file")
     changelog = inside(root, "/usr/share/doc/tandolo/changelog.Debian.gz")
@@ -324,27 +339,30 @@ def start(args):
     try:
         root = unpack(deb, scratch)
         entry = read_desktop_entry(inside(root, "/usr/share/applications/%s.desktop" % APP_ID))
-        # The launcher's way: Exec (no field codes here) found on PATH, run in Path,
-        # both moved into the scratch root.
+        # The launcher's way: Exec (no field codes here) found on PATH, moved into
+        # the scratch root.
         command = [word for word in shlex.split(entry["Exec"]) if not word.startswith("%")]
         search_path = os.pathsep.join([inside(root, PREFIX + "/games"), inside(root, PREFIX + "/bin"),
                                        os.environ.get("PATH", "")])
         program = shutil.which(command[0], path=search_path)
         check(program is not None and program.startswith(root + os.sep),
               "Exec=%s does not resolve into the package: %s" % (entry["Exec"], program))
-        folder = inside(root, entry["Path"])
-        missing = [n for n in PICTURE_NAMES if not os.path.isfile(os.path.join(folder, n))]
-        check(not missing, "Path=%s lacks the pictures %s" % (entry["Path"], missing))
+        # A user without own pictures: the game starts in the installed set.
+        folder = inside(root, PREFIX + "/share/tandolo/pictures")
+        home = os.path.join(scratch, "home")
+        os.mkdir(home)
 
         display = start_xvfb(processes, scratch)
         runtime = os.path.join(scratch, "runtime")
         os.mkdir(runtime, 0o700)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_CONFIG_HOME"))}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
-                   PATH=search_path, LC_ALL="C.UTF-8")
+                   PATH=search_path, LC_ALL="C.UTF-8", HOME=home)
         stderr_path = os.path.join(scratch, "tandolo.stderr")
+        # Without Path= a desktop starts the entry in the home folder.
         with open(stderr_path, "w") as stderr_file:
-            game = processes.add(subprocess.Popen([program] + command[1:], cwd=folder, env=env,
+            game = processes.add(subprocess.Popen([program] + command[1:], cwd=home, env=env,
                                                   stdout=subprocess.DEVNULL, stderr=stderr_file))
 
         def visible_window():
@@ -354,6 +372,9 @@ def start(args):
             return found
 
         windows = wait_for("a visible window named Tandolo", visible_window, 60)
+        started_in = os.readlink("/proc/%d/cwd" % game.pid)
+        check(started_in == os.path.realpath(folder),
+              "the game runs in %s, not in the installed pictures %s" % (started_in, folder))
         check(len(windows) == 1, "more than one window named Tandolo: %s" % windows)
         window = windows[0]
 
@@ -397,11 +418,11 @@ def start(args):
         if errors:
             print("tandolo's standard error:\n" + errors)
         check("cannot load" not in errors, "tandolo could not load pictures")
-        # Started in Path, the game finds every picture there: it has nothing
+        # Started in the installed set, the game finds every picture there: it has nothing
         # to say about them, not even that it fell back to its installed set.
         complaints = [line for line in errors.splitlines() if line.startswith("tandolo:")]
-        check(not complaints, "tandolo did not take its pictures from Path=%s: %s"
-              % (entry["Path"], complaints))
+        check(not complaints, "tandolo did not take its pictures from %s: %s"
+              % (folder, complaints))
         shutil.rmtree(scratch, ignore_errors=True)
     finally:
         processes.stop_all()
@@ -505,9 +526,10 @@ def hardening(args):
         checker.append("--nocfprotection")
     root = unpack(deb, work)
     try:
-        result = run(checker + [inside(root, PROGRAM)], 120)
-        print((result.stdout + result.stderr).replace(root, ""))
-        check(result.returncode == 0, "hardening-check fails on %s" % PROGRAM)
+        for installed in (PROGRAM, MAKER):
+            result = run(checker + [inside(root, installed)], 120)
+            print((result.stdout + result.stderr).replace(root, ""))
+            check(result.returncode == 0, "hardening-check fails on %s" % installed)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

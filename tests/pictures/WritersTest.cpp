@@ -45,6 +45,29 @@ TEST(BmpWriter, WritesPixelsThatQtReadsBackExactly) {
     }
 }
 
+// Rows of 7 x 3 bytes need one byte of padding; every channel differs from
+// pixel to pixel, so swapped channels or rows show.
+TEST(BmpWriter, WritesTrueColourPixelsThatQtReadsBackExactly) {
+    QImage image(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            image.setPixel(x, y, qRgba(30 * x + 1, 40 * y + 2, 7 * x + 11 * y + 3, 200));
+        }
+    }
+    const std::vector<std::uint8_t> file = EncodeTrueColourBitmapFile(image);
+    EXPECT_EQ(file.size(), 14u + 40u + 24u * 5u);
+
+    const QImage decoded = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP");
+    ASSERT_EQ(decoded.size(), QSize(7, 5));
+    EXPECT_FALSE(decoded.hasAlphaChannel());
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            EXPECT_EQ(decoded.pixel(x, y), Opaque(image.pixel(x, y) & 0xFFFFFFU))
+                << "at " << x << "," << y;
+        }
+    }
+}
+
 TEST(IcoWriter, WritesImagesAndMasksThatQtReadsBackExactly) {
     const struct {
         int size;

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Measures the picture maker against ImageMagick on phone-sized photos.
+
+Makes 26 photos of 4000 x 3000 pixels (12 megapixels, the size phones give),
+JPEG at quality 92 with fine detail throughout (a plasma fractal, each photo
+shifted, tinted and mirrored differently), then, round after round and in turn:
+
+- tandolo-bilder converting all 26 in one call (`-o FOLDER PHOTO...`);
+- the README's ImageMagick command converting the same 26, one call a photo:
+  `convert photo.jpg -resize 80x80^ -gravity center -extent 80x80
+  -colors 16 -type Palette BMP3:Picturea.bmp`.
+
+For each: the wall time of all its calls, their processor time (user + system)
+and the peak resident memory of each process (ru_maxrss from wait4). Which
+one goes first changes from round to round; the figures are medians over the
+rounds, and the ratios are ImageMagick / maker. Exit status 2 when the maker is
+not faster.
+
+Without --program it builds a release of tandolo-bilder into build-bench/
+first. --smoke makes small photos and judges nothing, only to keep the script
+working. Standard library only; needs ImageMagick.
+"""
+
+import argparse
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PHOTOS = 26
+PHOTO_SIZE = (4000, 3000)
+SMOKE_PHOTO_SIZE = (400, 300)
+PICTURE_BYTES = 14 + 40 + 80 * 80 * 3
+
+
+def build_release(build_dir):
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
+                    "-DCMAKE_BUILD_TYPE=Release", "-DTANDOLO_SANITIZE=OFF",
+                    "-DTANDOLO_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tandolo_bilder"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "bin", "tandolo-bilder")
+
+
+def make_photos(folder, size):
+    """Writes the photos (once; an existing set of this size is kept)."""
+    names = [os.path.join(folder, "foto%dx%d-%02d.jpg" % (size + (i,)))
+             for i in range(1, PHOTOS + 1)]
+    if all(os.path.exists(name) for name in names):
+        return names
+    base = os.path.join(folder, "base.miff")
+    subprocess.run(["convert", "-size", "%dx%d" % size, "-seed", "12",
+                    "plasma:fractal", base], check=True)
+    for i, name in enumerate(names):
+        # Each photo its own: shifted, tinted, and every other one mirrored.
+        subprocess.run(["convert", base, "-roll", "+%d+%d" % (151 * i, 97 * i),
+                        "-modulate", "100,%d,%d" % (80 + i, (i * 37) % 200),
+                        "-flop" if i % 2 else "-flip", "-quality", "92", name], check=True)
+    os.remove(base)
+    return names
+
+
+def run(command, environment=None):
+    """Runs one command; gives wall seconds, processor seconds and peak KiB."""
+    with tempfile.TemporaryFile() as errors:
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors,
+                                   env=environment)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if process.returncode != 0:
+            errors.seek(0)
+            sys.exit("%s failed (%d): %s" % (command[0], process.returncode,
+                                             errors.read().decode(errors="replace")))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def check_pictures(folder):
+    for letter in "abcdefghijklmnopqrstuvwxyz":
+        path = os.path.join(folder, "Picture%s.bmp" % letter)
+        if not os.path.exists(path):
+            sys.exit("%s was not written" % path)
+
+
+def maker_round(program, photos, folder):
+    # No display: the command line must not need one.
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    wall, cpu, peak = run([program, "-o", folder] + photos, environment)
+    check_pictures(folder)
+    for letter in "abcdefghijklmnopqrstuvwxyz":
+        if os.path.getsize(os.path.join(folder, "Picture%s.bmp" % letter)) != PICTURE_BYTES:
+            sys.exit("the maker wrote no 80 x 80 24-bit bitmap")
+    return wall, cpu, peak
+
+
+def magick_round(photos, folder):
+    os.makedirs(folder)
+    wall = cpu = 0.0
+    peak = 0
+    for letter, photo in zip("abcdefghijklmnopqrstuvwxyz", photos):
+        w, c, p = run(["convert", photo, "-resize", "80x80^", "-gravity", "center",
+                       "-extent", "80x80", "-colors", "16", "-type", "Palette",
+                       "BMP3:" + os.path.join(folder, "Picture%s.bmp" % letter)])
+        wall += w
+        cpu += c
+        peak = max(peak, p)
+    check_pictures(folder)
+    return wall, cpu, peak
+
+
+def machine():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    try:
+        version = subprocess.run(["convert", "-version"], capture_output=True, text=True,
+                                 check=True).stdout.splitlines()[0].replace("Version: ", "").split(" https:")[0]
+    except (OSError, subprocess.CalledProcessError, IndexError):
+        version = "unknown"
+    return {"cores": os.cpu_count(), "cpu": model, "magick": version,
+            "system": "%s %s" % (platform.system(), platform.release())}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", help="tandolo-bilder to measure (default: build a release)")
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--photos", help="folder for the photos, kept between runs "
+                        "(default: a temporary folder)")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--markdown", action="store_true", help="print a markdown section")
+    parser.add_argument("--smoke", action="store_true",
+                        help="small photos, no judgement: only checks that the script works")
+    args = parser.parse_args()
+
+    if shutil.which("convert") is None:
+        sys.exit("ImageMagick's convert is needed")
+    program = os.path.abspath(args.program) if args.program else build_release(args.build_dir)
+
+    with tempfile.TemporaryDirectory(prefix="tandolo-maker-bench-") as scratch:
+        photo_dir = args.photos or os.path.join(scratch, "photos")
+        os.makedirs(photo_dir, exist_ok=True)
+        size = SMOKE_PHOTO_SIZE if args.smoke else PHOTO_SIZE
+        photos = make_photos(photo_dir, size)
+        megabytes = sum(os.path.getsize(p) for p in photos) / PHOTOS / 1e6
+
+        results = {"maker": [], "magick": []}
+        for round_number in range(args.rounds):
+            order = ["maker", "magick"] if round_number % 2 == 0 else ["magick", "maker"]
+            for name in order:
+                folder = os.path.join(scratch, "%s-%d" % (name, round_number))
+                if name == "maker":
+                    results[name].append(maker_round(program, photos, folder))
+                else:
+                    results[name].append(magick_round(photos, folder))
+                shutil.rmtree(folder)
+
+    def med(name, index):
+        return statistics.median(r[index] for r in results[name])
+
+    wall_ratio = med("magick", 0) / med("maker", 0)
+    cpu_ratio = med("magick", 1) / med("maker", 1)
+    info = machine()
+    lines = [
+        "Machine: %d cores, %s; %s; %s." % (info["cores"], info["cpu"], info["magick"],
+                                            info["system"]),
+        "%d photos of %d x %d pixels, JPEG quality 92, %.1f MB each on average; "
+        "%d rounds, the first program changing from round to round; medians."
+        % (PHOTOS, size[0], size[1], megabytes, args.rounds),
+        "",
+        "| measure | tandolo-bilder | ImageMagick | ImageMagick / tandolo-bilder |",
+        "|---|---|---|---|",
+        "| wall time, 26 photos | %.2f s | %.2f s | %.1f |" % (med("maker", 0),
+                                                              med("magick", 0), wall_ratio),
+        "| processor time, 26 photos | %.2f s | %.2f s | %.1f |" % (med("maker", 1),
+                                                                   med("magick", 1), cpu_ratio),
+        "| peak resident memory of a process | %.1f MiB | %.1f MiB | %.1f |"
+        % (med("maker", 2) / 1024, med("magick", 2) / 1024, med("magick", 2) / med("maker", 2)),
+        "",
+        "Every round, tandolo-bilder | ImageMagick: wall s, processor s, peak MiB:",
+        "",
+    ]
+    for i in range(args.rounds):
+        maker, magick = results["maker"][i], results["magick"][i]
+        lines.append("%d. %.2f, %.2f, %.1f | %.2f, %.2f, %.1f"
+                     % (i + 1, maker[0], maker[1], maker[2] / 1024,
+                        magick[0], magick[1], magick[2] / 1024))
+    faster = wall_ratio > 1.0
+    lines += ["", "maker faster: %s" % ("yes" if faster else "**no**")]
+    text = "\n".join(lines)
+    if not args.markdown:
+        text = text.replace("|", " ").replace("**", "")
+    print(text)
+    return 0 if faster or args.smoke else 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,246 @@
+#include "maker/PhotoConversion.h"
+
+#include "maker/PicturePlaces.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tandolo {
+
+namespace {
+
+// The formats a photo may come in, as Qt's readers name them.
+struct PhotoFormat {
+    const char* name;
+    const char* patterns;
+};
+constexpr PhotoFormat PhotoFormats[] = {
+    {"jpeg", "*.jpg *.jpeg *.jpe"},
+    {"png", "*.png"},
+    {"bmp", "*.bmp *.dib"},
+    {"gif", "*.gif"},
+    {"webp", "*.webp"},
+    {"tiff", "*.tif *.tiff"},
+};
+
+// Bounds that keep a hostile or absurd file from costing much memory or time.
+// A 12-megapixel phone photo is far below them. Formats whose decoder cannot
+// scale are decoded whole, at four or eight bytes a pixel; the JPEG decoder
+// scales while decoding and needs far less.
+constexpr qint64 MaxPhotoFileBytes = qint64{256} << 20;
+constexpr qint64 MaxPhotoPixels = 64'000'000;
+constexpr qint64 MaxDecodedBytes = qint64{256} << 20;
+// Qt's own fence for every image a decoder allocates, for the whole process.
+constexpr int AllocationLimitMegabytes = 256;
+
+std::once_flag allocationLimitSet;
+
+QString Quoted(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return QStringLiteral("„%1“").arg(name.isEmpty() ? path : name);
+}
+
+ConvertedPhoto Refused(QString problem) {
+    return {QImage(), std::move(problem)};
+}
+
+bool IsPhotoFormat(const QByteArray& format) {
+    return std::any_of(std::begin(PhotoFormats), std::end(PhotoFormats),
+                       [&format](const PhotoFormat& known) { return format == known.name; });
+}
+
+// Opens the photo for reading if it is a regular file. O_NONBLOCK keeps a
+// FIFO from blocking the open; fstat on the open file then rules out FIFOs,
+// directories and devices without a gap between checking and opening.
+QString OpenRegularFile(const QString& path, QFile& file) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return QStringLiteral("%1 wurde nicht gefunden.").arg(Quoted(path));
+        }
+        if (errno == ENXIO) {
+            return QStringLiteral("%1 ist keine Datei.").arg(Quoted(path));
+        }
+        return QStringLiteral("%1 lässt sich nicht öffnen.").arg(Quoted(path));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("%1 ist keine Datei.").arg(Quoted(path));
+    }
+    if (status.st_size > MaxPhotoFileBytes) {
+        ::close(fd);
+        return QStringLiteral("%1 ist zu groß (%2 MB).")
+            .arg(Quoted(path))
+            .arg(status.st_size >> 20);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("%1 lässt sich nicht öffnen.").arg(Quoted(path));
+    }
+    return QString();
+}
+
+// The size to ask of the JPEG decoder, or an invalid size where it had better
+// decode whole. It scales by n/8 while decoding: asking for the whole pixels
+// just within its output keeps it at the smallest n that leaves the short side
+// at least twice a picture's side, so the final scaling still averages over
+// several pixels and nothing is scaled twice.
+QSize ReducedJpegSize(QSize stored) {
+    const qint64 width = stored.width();
+    const qint64 height = stored.height();
+    const qint64 shortSide = std::min(width, height);
+    const qint64 eighths = (8 * 2 * PictureSide + shortSide - 1) / shortSide;
+    if (eighths >= 8) {
+        return QSize();
+    }
+    return {static_cast<int>(width * eighths / 8), static_cast<int>(height * eighths / 8)};
+}
+
+// Brings the image into a format the smooth scaler takes as it is, converting
+// in place where Qt can, so a large photo is not held twice.
+void PrepareForScaling(QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        break;
+    case QImage::Format_ARGB32:
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        break;
+    case QImage::Format_RGBA64:
+        image.convertTo(QImage::Format_RGBA64_Premultiplied);
+        break;
+    default:
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
+    }
+}
+
+// Transparent parts are laid on white; the result has no alpha channel.
+QImage OnWhite(const QImage& image) {
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(source.size(), QImage::Format_RGB888);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        uchar* out = result.scanLine(y);
+        for (int x = 0; x < source.width(); ++x) {
+            // Premultiplied: each colour is at most the alpha, so no overflow.
+            const int white = 255 - qAlpha(in[x]);
+            *out++ = static_cast<uchar>(qRed(in[x]) + white);
+            *out++ = static_cast<uchar>(qGreen(in[x]) + white);
+            *out++ = static_cast<uchar>(qBlue(in[x]) + white);
+        }
+    }
+    return result;
+}
+
+// The largest centred square, scaled to a picture's size.
+QImage SquarePicture(QImage image) {
+    PrepareForScaling(image);
+    const int side = std::min(image.width(), image.height());
+    const int left = (image.width() - side) / 2;
+    const int top = (image.height() - side) / 2;
+    // A view into the decoded pixels rather than a copy of them.
+    QImage square(image.constScanLine(top) + qsizetype{left} * (image.depth() / 8), side, side,
+                  image.bytesPerLine(), image.format());
+    square.setColorSpace(image.colorSpace());
+    QImage scaled =
+        square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.colorSpace().isValid() && scaled.colorSpace() != QColorSpace::SRgb) {
+        scaled.convertToColorSpace(QColorSpace::SRgb);
+    }
+    // Copies the pixels out while the decoded image still lives.
+    return OnWhite(scaled);
+}
+
+} // namespace
+
+ConvertedPhoto ConvertPhoto(const QString& photoPath) {
+    std::call_once(allocationLimitSet,
+                   [] { QImageReader::setAllocationLimit(AllocationLimitMegabytes); });
+    if (photoPath.isEmpty()) {
+        return Refused(QStringLiteral("Kein Foto angegeben."));
+    }
+    const QString unreadable = QStringLiteral("%1 ist kein lesbares Bild.").arg(Quoted(photoPath));
+
+    QFile file;
+    if (QString problem = OpenRegularFile(photoPath, file); !problem.isEmpty()) {
+        return Refused(std::move(problem));
+    }
+    // No format given: the reader tells it by the content, whatever the name.
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    const QByteArray format = reader.format();
+    if (!IsPhotoFormat(format)) {
+        return Refused(unreadable);
+    }
+    // As stored, before any turn by the EXIF orientation; bitmaps stored
+    // top-down report a negative height.
+    const QSize declared = reader.size();
+    const QSize stored(std::abs(declared.width()), std::abs(declared.height()));
+    if (stored.isEmpty()) {
+        return Refused(unreadable);
+    }
+    const QString tooLarge = QStringLiteral("%1 ist zu groß (%2 × %3 Pixel).")
+                                 .arg(Quoted(photoPath))
+                                 .arg(stored.width())
+                                 .arg(stored.height());
+    const qint64 pixels = qint64{stored.width()} * stored.height();
+    if (pixels > MaxPhotoPixels) {
+        return Refused(tooLarge);
+    }
+
+    QImage image;
+    if (format == "jpeg") {
+        // The decoder then works on a fraction of the coefficients. The size
+        // applies to the stored image; the turn comes after. Other decoders
+        // would decode whole and scale afterwards, so they are not asked.
+        if (const QSize reduced = ReducedJpegSize(stored); reduced.isValid()) {
+            reader.setScaledSize(reduced);
+        }
+    } else {
+        const QImage::Format decodedFormat = reader.imageFormat();
+        const int bitsPerPixel =
+            std::max(32, decodedFormat == QImage::Format_Invalid
+                             ? 0
+                             : QImage::toPixelFormat(decodedFormat).bitsPerPixel());
+        if (pixels * (bitsPerPixel / 8) > MaxDecodedBytes) {
+            return Refused(tooLarge);
+        }
+        if (format == "bmp" && decodedFormat != QImage::Format_Invalid) {
+            // The bitmap decoder fills a buffer of the right size and format
+            // rather than a new one, so pixels a broken run-length stream skips
+            // come out black instead of as leftover memory.
+            image = QImage(stored, decodedFormat);
+            image.fill(0);
+        }
+    }
+    if (!reader.read(&image) || image.isNull()) {
+        return Refused(unreadable);
+    }
+    file.close();
+    return {SquarePicture(std::move(image)), QString()};
+}
+
+QStringList PhotoNamePatterns() {
+    const QList<QByteArray> installed = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const PhotoFormat& format : PhotoFormats) {
+        if (installed.contains(QByteArray(format.name))) {
+            patterns += QString::fromLatin1(format.patterns).split(u' ');
+        }
+    }
+    return patterns;
+}
+
+} // namespace tandolo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace tandolo {
+
+// The outcome of turning one photo into a picture for the game.
+struct ConvertedPhoto {
+    QImage picture;  // 80 x 80, RGB888; null when the photo gave none
+    QString problem; // why not, in German, naming the file
+};
+
+// Reads a photo (JPEG, PNG, BMP, GIF, and WebP or TIFF where Qt's plugins for
+// them are installed; the format is told by the content, not the name), turns
+// it upright by its EXIF orientation, cuts the largest centred square, scales
+// it smoothly to 80 x 80 and lays transparent parts on white. Only regular
+// files are opened, and files whose pixels would cost too much memory or time
+// are refused before decoding. Safe to call from several threads at once.
+// The first call sets Qt's decoder allocation limit for the process (Qt has
+// only the one); code that lowers it while a conversion runs makes that
+// conversion fail.
+ConvertedPhoto ConvertPhoto(const QString& photoPath);
+
+// Name patterns of the photo files ConvertPhoto can read here, such as
+// "*.jpg", for a file dialog.
+QStringList PhotoNamePatterns();
+
+} // namespace tandolo

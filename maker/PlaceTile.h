@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace tandolo {
+
+// What a place holds, as the word under its picture says.
+enum class TileState {
+    Shipped,    // the picture installed with the game
+    Own,        // a saved picture of the parent's own
+    New,        // a converted photo, not saved yet
+    Removed,    // the own picture goes when saved
+    Converting, // a photo for it is being converted
+};
+
+// One place of the picture maker: the picture the game would show there,
+// the place's name under it and a word on its state. A click marks it as
+// the place where the next photos begin; a second click unmarks it.
+class PlaceTile final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PlaceTile(int place, QWidget* parent = nullptr);
+
+    int Place() const { return place_; }
+    const QImage& Picture() const { return picture_; }
+    TileState State() const { return state_; }
+    QString StateText() const;
+
+    void SetPicture(const QImage& picture);
+    void SetState(TileState state);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int place_;
+    QImage picture_;
+    TileState state_ = TileState::Shipped;
+};
+
+// The name a parent reads for a place: "Rückseite" for the back picture,
+// the motif's letter for the others.
+QString PlaceCaption(int place);
+
+} // namespace tandolo

@@ -1,0 +1,45 @@
+#include "maker/CommandLine.h"
+#include "maker/GameStart.h"
+#include "maker/MakerWindow.h"
+#include "maker/OwnPicturesFolder.h"
+#include "pictures/ProgramIcon.h"
+#include "window/PictureLoader.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstring>
+
+int main(int argc, char* argv[]) {
+    // The game's menu entry: become the game, started in the own-pictures
+    // folder when there is one. No GUI application, so it costs little.
+    if (argc == 2 && std::strcmp(argv[1], "--spielen") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
+        return tandolo::ReplaceWithGame();
+    }
+    if (argc > 1) {
+        // The command line needs no display, so no GUI application here.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
+        return tandolo::RunCommandLine(QCoreApplication::arguments());
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tandolo.tandolo.bilder"));
+    QApplication::setWindowIcon(tandolo::ProgramIcon());
+    // The window speaks German, so Qt's own dialogs do too where the
+    // translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTexts);
+    }
+
+    tandolo::MakerWindow window(tandolo::OwnPicturesFolder(),
+                                tandolo::PictureLoader::DefaultShippedFolder());
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,171 @@
+// tandolo-bilder from a terminal: run as a program, without a display.
+#include "PhotoFiles.h"
+#include "maker/PictureWriter.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tandolo {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QImage Solid(QRgb colour, QSize size = {120, 90}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        // A home of its own whose desktop names its pictures folder "Bilder".
+        ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("home/.config")));
+        test::WriteFile(Path(QStringLiteral("home/.config/user-dirs.dirs")),
+                        "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+        environment_ = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"}) {
+            environment_.remove(QString::fromLatin1(name));
+        }
+        environment_.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
+    }
+
+    QString Path(const QString& name) const { return QDir(root_.path()).filePath(name); }
+
+    QString Photo(const QString& name, const QImage& image, const char* format = "png") const {
+        test::WriteFile(Path(name), test::Encoded(image, format));
+        return name;
+    }
+
+    Outcome Run(const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(environment_);
+        process.setWorkingDirectory(root_.path());
+        process.start(QStringLiteral(TANDOLO_TEST_BILDER), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << "did not finish";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed";
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QRgb Middle(const QString& picture) const {
+        const QImage image = test::ReadWrittenPicture(Path(picture));
+        return image.isNull() ? 0 : image.pixel(40, 40);
+    }
+
+    QTemporaryDir root_;
+    QProcessEnvironment environment_;
+};
+
+constexpr QRgb Red = qRgb(220, 30, 30);
+constexpr QRgb Green = qRgb(30, 200, 30);
+constexpr QRgb Blue = qRgb(30, 30, 220);
+
+TEST_F(CommandLine, ConvertsThePhotosInTheOrderGiven) {
+    const QStringList photos = {Photo("rot.png", Solid(Red)),
+                                Photo("gruen.jpg", Solid(Green, {300, 200}), "jpeg"),
+                                Photo("-blau.png", Solid(Blue))};
+    const Outcome outcome = Run({"-o", "Ziel", photos[0], photos[1], "--", photos[2]});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, QString());
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("gruen.jpg → Ziel/Pictureb.bmp")))
+        << outcome.out.toStdString();
+    EXPECT_LE(test::ColourDistance(Middle("Ziel/Picturea.bmp"), Red), 2);
+    EXPECT_LE(test::ColourDistance(Middle("Ziel/Pictureb.bmp"), Green), 8);
+    EXPECT_LE(test::ColourDistance(Middle("Ziel/Picturec.bmp"), Blue), 2);
+    EXPECT_EQ(QDir(Path("Ziel")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Picturea.bmp", "Pictureb.bmp", "Picturec.bmp"}));
+}
+
+TEST_F(CommandLine, SavesIntoTandoloInTheUsersPicturesFolderByDefault) {
+    const Outcome outcome = Run({Photo("rot.png", Solid(Red))});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_LE(test::ColourDistance(Middle("home/Bilder/Tandolo/Picturea.bmp"), Red), 2);
+}
+
+TEST_F(CommandLine, ABadPhotoKeepsItsPlaceAndTheOthersAreStillSaved) {
+    ASSERT_EQ(WritePicture(Solid(Green, {80, 80}), Path("Ziel"), 2), QString());
+    const QByteArray old = test::ReadFile(Path("Ziel/Pictureb.bmp"));
+    test::WriteFile(Path("kaputt.jpg"), "kein Bild");
+
+    const Outcome outcome = Run({"-o", "Ziel", Photo("rot.png", Solid(Red)), "kaputt.jpg",
+                                 Photo("blau.png", Solid(Blue)), "weg.png"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("„kaputt.jpg“ ist kein lesbares Bild.")));
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("„weg.png“ wurde nicht gefunden.")));
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("2 von 4 Fotos wurden nicht gespeichert.")))
+        << outcome.err.toStdString();
+    EXPECT_LE(test::ColourDistance(Middle("Ziel/Picturea.bmp"), Red), 2);
+    EXPECT_EQ(test::ReadFile(Path("Ziel/Pictureb.bmp")), old);
+    EXPECT_LE(test::ColourDistance(Middle("Ziel/Picturec.bmp"), Blue), 2);
+    EXPECT_FALSE(QFileInfo::exists(Path("Ziel/Pictured.bmp")));
+}
+
+TEST_F(CommandLine, MoreThanTwentySixPhotosAreRefusedBeforeAnythingIsWritten) {
+    QStringList arguments = {"-o", "Ziel"};
+    for (int i = 0; i < 27; ++i) {
+        arguments += Photo(QStringLiteral("foto%1.png").arg(i), Solid(Red, {8, 8}));
+    }
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("27 Fotos angegeben, es passen aber "
+                                                    "höchstens 26")))
+        << outcome.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
+}
+
+TEST_F(CommandLine, ReadsPhotosInTheTargetFolderBeforeOverwritingThem) {
+    ASSERT_EQ(WritePicture(Solid(Red, {80, 80}), Path("Ziel"), 1), QString());
+    ASSERT_EQ(WritePicture(Solid(Blue, {80, 80}), Path("Ziel"), 2), QString());
+    const Outcome outcome = Run({"-o", "Ziel", "Ziel/Pictureb.bmp", "Ziel/Picturea.bmp"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(Middle("Ziel/Picturea.bmp"), Blue);
+    EXPECT_EQ(Middle("Ziel/Pictureb.bmp"), Red);
+}
+
+TEST_F(CommandLine, SaysHowToCallItAndRefusesWrongCalls) {
+    const QString photo = Photo("rot.png", Solid(Red));
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n", ""},
+        {{"-h", photo}, 0, "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n", ""},
+        {{"-x", photo}, 2, "", "tandolo-bilder: Unbekannte Option „-x“.\n"},
+        {{"--ordner=Ziel", photo}, 2, "", "tandolo-bilder: Unbekannte Option „--ordner=Ziel“.\n"},
+        {{photo, "-o"}, 2, "", "tandolo-bilder: Nach -o fehlt der Ordner.\n"},
+        {{"-o", "Ziel", "-o", "Ziel", photo},
+         2,
+         "",
+         "tandolo-bilder: -o darf nur einmal angegeben werden.\n"},
+        {{"-o", "Ziel"}, 2, "", "tandolo-bilder: Keine Fotos angegeben.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        // Only the start: the help goes on, and a wrong call adds a hint.
+        EXPECT_EQ(outcome.out.left(QString::fromUtf8(c.out).size()), QString::fromUtf8(c.out));
+        EXPECT_EQ(outcome.err.left(QString::fromUtf8(c.err).size()), QString::fromUtf8(c.err));
+        EXPECT_EQ(outcome.out.isEmpty(), *c.out == 0);
+        EXPECT_EQ(outcome.err.isEmpty(), *c.err == 0);
+        if (c.exitCode == 2) {
+            EXPECT_TRUE(outcome.err.contains(QStringLiteral("tandolo-bilder --help")));
+        }
+        EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
+        EXPECT_FALSE(QFileInfo::exists(Path("home/Bilder")));
+    }
+}
+
+} // namespace
+} // namespace tandolo

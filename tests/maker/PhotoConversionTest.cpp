@@ -1,0 +1,303 @@
+// Photos of many shapes and formats become 80 x 80 pictures that the game
+// reads as it reads its own; files that are no photo get a German message.
+#include "maker/PhotoConversion.h"
+
+#include "PhotoFiles.h"
+#include "maker/PictureWriter.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tandolo {
+namespace {
+
+using test::Encoded;
+using test::Scene;
+
+constexpr int Lossless = 4;
+constexpr int Lossy = 48;
+
+struct Conversion {
+    std::string fileName;
+    QByteArray photo;
+    int tolerance;
+};
+
+bool CanWrite(const char* format) {
+    return QImageWriter::supportedImageFormats().contains(format);
+}
+
+// The photo as it is stored when the EXIF orientation asks for the display
+// to turn or mirror it into `shown`.
+QImage StoredFor(const QImage& shown, int orientation) {
+    switch (orientation) {
+    case 2:
+        return shown.mirrored(true, false);
+    case 3:
+        return shown.transformed(QTransform().rotate(180));
+    case 6:
+        return shown.transformed(QTransform().rotate(-90));
+    case 8:
+        return shown.transformed(QTransform().rotate(90));
+    default:
+        return shown;
+    }
+}
+
+std::vector<Conversion> Conversions() {
+    std::vector<Conversion> cases = {
+        {"breit.png", Encoded(Scene({300, 100}), "png"), Lossless},
+        {"hoch.png", Encoded(Scene({90, 400}), "png"), Lossless},
+        {"klein.png", Encoded(Scene({40, 30}), "png"), Lossless},
+        {"genau.bmp", Encoded(Scene({80, 80}), "bmp"), 0},
+        // Decoded at an eighth of its size.
+        {"gross.jpg", Encoded(Scene({1600, 1200}), "jpeg"), Lossy},
+        // Its eighth is no whole number of pixels.
+        {"hoch.jpg", Encoded(Scene({1001, 1503}), "jpeg"), Lossy},
+        // Named as a JPEG, but a PNG inside: the content decides.
+        {"eigentlich-png.jpg", Encoded(Scene({120, 160}), "png"), Lossless},
+    };
+    for (const int orientation : {2, 3, 6, 8}) {
+        cases.push_back(
+            {"exif-" + std::to_string(orientation) + ".jpg",
+             test::WithExifOrientation(Encoded(StoredFor(Scene({1600, 1200}), orientation), "jpeg"),
+                                       orientation),
+             Lossy});
+    }
+    if (CanWrite("webp")) {
+        cases.push_back({"bild.webp", Encoded(Scene({300, 200}), "webp"), Lossy});
+    }
+    if (CanWrite("tiff")) {
+        cases.push_back({"bild.tif", Encoded(Scene({200, 300}), "tiff"), Lossless});
+    }
+    return cases;
+}
+
+class PhotoConversion : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    QString Photo(const std::string& name, const QByteArray& bytes) const {
+        const QString path = Path(QString::fromStdString(name));
+        test::WriteFile(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PhotoConversion, CutsTheCentredSquareUprightAndTheGameReadsItsPixels) {
+    const QString out = Path(QStringLiteral("out"));
+    int place = 1;
+    for (const Conversion& c : Conversions()) {
+        SCOPED_TRACE(c.fileName);
+        const ConvertedPhoto converted = ConvertPhoto(Photo(c.fileName, c.photo));
+        ASSERT_EQ(converted.problem, QString());
+        ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+        EXPECT_EQ(converted.picture.format(), QImage::Format_RGB888);
+
+        ASSERT_EQ(WritePicture(converted.picture, out, place), QString());
+        const QImage read = test::ReadWrittenPicture(
+            QDir(out).filePath(QStringLiteral("Picture%1.bmp").arg(QChar(u'a' + place - 1))));
+        ++place;
+        ASSERT_EQ(read.size(), QSize(80, 80));
+        EXPECT_EQ(read, converted.picture.convertToFormat(read.format()))
+            << "the game reads other pixels than were converted";
+        for (const QPoint& p : test::ScenePoints()) {
+            EXPECT_LE(test::ColourDistance(read.pixel(p), test::SceneColour(p.x(), p.y())),
+                      c.tolerance)
+                << "at " << p.x() << "," << p.y() << ": " << std::hex << read.pixel(p);
+        }
+    }
+}
+
+TEST_F(PhotoConversion, LaysTransparentPartsOnWhite) {
+    // Fully transparent pixels keep a blue that must not show through.
+    QImage photo(100, 100, QImage::Format_ARGB32);
+    photo.fill(qRgba(0, 0, 255, 0));
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (y < 10) {
+                photo.setPixel(x, y, qRgba(0, 0, 0, 128));
+            } else if (QRect(25, 25, 50, 50).contains(x, y)) {
+                photo.setPixel(x, y, qRgb(200, 0, 0));
+            }
+        }
+    }
+    const ConvertedPhoto converted = ConvertPhoto(Photo("durchsichtig.png", Encoded(photo, "png")));
+    ASSERT_EQ(converted.problem, QString());
+    const QImage& picture = converted.picture;
+    EXPECT_FALSE(picture.hasAlphaChannel());
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } expected[] = {{{2, 40}, qRgb(255, 255, 255)},
+                    {{77, 77}, qRgb(255, 255, 255)},
+                    {{40, 40}, qRgb(200, 0, 0)},
+                    {{40, 3}, qRgb(127, 127, 127)}};
+    for (const auto& e : expected) {
+        EXPECT_LE(test::ColourDistance(picture.pixel(e.at), e.colour), 2)
+            << "at " << e.at.x() << "," << e.at.y() << ": " << std::hex << picture.pixel(e.at);
+    }
+}
+
+// One pixel of a GIF, transparent, whose colour in the palette is black.
+TEST_F(PhotoConversion, LaysATransparentGifOnWhite) {
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0" // 1 x 1, two colours
+                         "\0\0\0\xFF\xFF\xFF"         // black, white
+                         "\x21\xF9\x04\x01\0\0\0\0"   // colour 0 is transparent
+                         "\x2C\0\0\0\0\x01\0\x01\0\0" // the image
+                         "\x02\x02\x44\x01\0\x3B",    // one pixel of colour 0
+                         43);
+    const ConvertedPhoto converted = ConvertPhoto(Photo("leer.gif", gif));
+    ASSERT_EQ(converted.problem, QString());
+    ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+    for (const QPoint& p : test::ScenePoints()) {
+        EXPECT_EQ(converted.picture.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(PhotoConversion, DecodesLargeJpegsAtAReducedSize) {
+    const QString photo = Photo("zwoelf-megapixel.jpg", Encoded(Scene({4000, 3000}), "jpeg"));
+    // The first conversion sets the maker's own decoder limit; below it one
+    // megabyte is far too little for the whole photo (48 MB) but enough for
+    // an eighth of it.
+    ASSERT_EQ(ConvertPhoto(photo).problem, QString());
+    const int previous = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    const ConvertedPhoto converted = ConvertPhoto(photo);
+    QImageReader::setAllocationLimit(previous);
+    ASSERT_EQ(converted.problem, QString());
+    EXPECT_LE(test::ColourDistance(converted.picture.pixel(20, 20), test::SceneColour(20, 20)),
+              Lossy);
+}
+
+TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
+    const QByteArray png = Encoded(Scene({64, 48}), "png");
+    const QByteArray jpeg = Encoded(Scene({64, 48}), "jpeg");
+    const struct {
+        const char* name;
+        std::function<QString(const QString& path)> make;
+        const char* problem;
+    } cases[] = {
+        {"kaputt.jpg",
+         [](const QString& path) {
+             test::WriteFile(path, "Das ist kein Bild, nur Text.\n");
+             return path;
+         },
+         "„kaputt.jpg“ ist kein lesbares Bild."},
+        {"leer.png",
+         [](const QString& path) {
+             test::WriteFile(path, QByteArray());
+             return path;
+         },
+         "„leer.png“ ist kein lesbares Bild."},
+        {"abgeschnitten.png",
+         [&png](const QString& path) {
+             test::WriteFile(path, png.left(40));
+             return path;
+         },
+         "„abgeschnitten.png“ ist kein lesbares Bild."},
+        // Qt reads this format, but it is no photo format.
+        {"bild.ppm",
+         [](const QString& path) {
+             test::WriteFile(path, "P3\n1 1\n255\n255 0 0\n");
+             return path;
+         },
+         "„bild.ppm“ ist kein lesbares Bild."},
+        {"weg.jpg", [](const QString& path) { return path; }, "„weg.jpg“ wurde nicht gefunden."},
+        {"ordner.jpg",
+         [](const QString& path) {
+             EXPECT_TRUE(QDir().mkpath(path));
+             return path;
+         },
+         "„ordner.jpg“ ist keine Datei."},
+        // Opening a FIFO for reading would wait for a writer for ever.
+        {"fifo.jpg",
+         [](const QString& path) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             return path;
+         },
+         "„fifo.jpg“ ist keine Datei."},
+        // A few hundred bytes that claim 3.6 gigapixels.
+        {"riesig.png",
+         [&png](const QString& path) {
+             test::WriteFile(path, test::WithPngSize(png, 60000, 60000));
+             return path;
+         },
+         "„riesig.png“ ist zu groß (60000 × 60000 Pixel)."},
+        {"riesig.jpg",
+         [&jpeg](const QString& path) {
+             test::WriteFile(path, test::WithJpegSize(jpeg, 60000, 60000));
+             return path;
+         },
+         "„riesig.jpg“ ist zu groß (60000 × 60000 Pixel)."},
+        // Within the pixels allowed, but decoded whole at eight bytes a pixel.
+        {"tief.png",
+         [](const QString& path) {
+             QImage deep(16, 16, QImage::Format_RGBA64);
+             deep.fill(Qt::red);
+             test::WriteFile(path, test::WithPngSize(Encoded(deep, "png"), 6000, 6000));
+             return path;
+         },
+         "„tief.png“ ist zu groß (6000 × 6000 Pixel)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConvertedPhoto converted = ConvertPhoto(c.make(Path(QString::fromUtf8(c.name))));
+        EXPECT_EQ(converted.problem, QString::fromUtf8(c.problem));
+        EXPECT_TRUE(converted.picture.isNull());
+    }
+}
+
+// The window converts in a worker thread while it may convert elsewhere too.
+TEST_F(PhotoConversion, GivesTheSamePicturesFromSeveralThreadsAtOnce) {
+    const QStringList photos = {Photo("a.jpg", Encoded(Scene({900, 600}), "jpeg")),
+                                Photo("b.png", Encoded(Scene({300, 500}), "png")),
+                                Photo("c.jpg", "kein Bild")};
+    std::vector<ConvertedPhoto> alone;
+    for (const QString& photo : photos) {
+        alone.push_back(ConvertPhoto(photo));
+    }
+    std::vector<std::vector<ConvertedPhoto>> together(4);
+    std::vector<std::thread> threads;
+    for (auto& results : together) {
+        threads.emplace_back([&photos, &results] {
+            for (int round = 0; round < 3; ++round) {
+                for (const QString& photo : photos) {
+                    results.push_back(ConvertPhoto(photo));
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const auto& results : together) {
+        ASSERT_EQ(results.size(), 3 * alone.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].picture, alone[i % alone.size()].picture);
+            EXPECT_EQ(results[i].problem, alone[i % alone.size()].problem);
+        }
+    }
+}
+
+TEST(PhotoNamePatterns, ListTheCommonPhotoSuffixes) {
+    const QStringList patterns = PhotoNamePatterns();
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.gif"}) {
+        EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
+    }
+    EXPECT_EQ(patterns.contains(QStringLiteral("*.webp")),
+              QImageReader::supportedImageFormats().contains("webp"));
+}
+
+} // namespace
+} // namespace tandolo
