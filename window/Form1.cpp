@@ -1,6 +1,7 @@
 #include "window/Form1.h"
 
 #include "parents/ParentsPages.h"
+#include "window/Bell.h"
 #include "window/FieldGrid.h"
 #include "window/NoticeFlash.h"
 #include "window/OptionButton.h"
@@ -122,7 +123,13 @@ bool TextFits(QWidget* control, const QString& text) {
 } // namespace
 
 Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
-    : QWidget(parent), loader_(shippedPictureFolder) {
+    : Form1(shippedPictureFolder, static_cast<Bell*>(nullptr), parent) {}
+
+Form1::Form1(const QString& shippedPictureFolder, Bell& bell, QWidget* parent)
+    : Form1(shippedPictureFolder, &bell, parent) {}
+
+Form1::Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent)
+    : QWidget(parent), loader_(shippedPictureFolder), bell_(bell) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
     // The window's face is the system colour COLOR_BTNFACE. A window paints
@@ -133,7 +140,7 @@ Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
     resize(ClientWidth, ClientHeight);
     CreateControls();
     SetTabOrder();
-    operations_ = std::make_unique<QtWindowOperations>(controls_, loader_);
+    operations_ = std::make_unique<QtWindowOperations>(controls_, loader_, bell);
     game_ = std::make_unique<Game>(*operations_, random_);
     game_->Form_Load();
 }
@@ -239,6 +246,11 @@ void Form1::changeEvent(QEvent* event) {
 
 // Each field's click handler only hands its field and number on.
 void Form1::Picture_Click(std::int16_t n) {
+    // The sound server is reached only once a game is played, not at start-up;
+    // the turn's end is at least a click away.
+    if (bell_ != nullptr) {
+        bell_->Prepare();
+    }
     game_->FieldClick(*Picture(n), n);
 }
 

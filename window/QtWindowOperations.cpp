@@ -1,5 +1,6 @@
 #include "window/QtWindowOperations.h"
 
+#include "window/Bell.h"
 #include "window/PictureField.h"
 #include "window/PictureLoader.h"
 #include "window/SystemColors.h"
@@ -19,8 +20,9 @@
 
 namespace tandolo {
 
-QtWindowOperations::QtWindowOperations(const WindowControls& controls, PictureLoader& loader)
-    : controls_(controls), loader_(loader) {
+QtWindowOperations::QtWindowOperations(const WindowControls& controls, PictureLoader& loader,
+                                       Bell* bell)
+    : controls_(controls), loader_(loader), bell_(bell) {
     foreColors_ = {{Label::Label1, ColorCode::ButtonText},
                    {Label::Label2, ColorCode::ButtonText},
                    {Label::Label3, ColorCode::ButtonText}};
@@ -150,7 +152,11 @@ void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t st
 }
 
 void QtWindowOperations::SystemBeep() {
-    QApplication::beep();
+    if (bell_ != nullptr) {
+        bell_->Ring();
+    } else {
+        QApplication::beep();
+    }
 }
 
 float QtWindowOperations::ClockSeconds() {

@@ -296,6 +296,9 @@ class Program:
         runtime = os.path.join(self.xserver.work_dir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env["XDG_RUNTIME_DIR"] = runtime
+        # No sound through the desktop's sound server, and none started for a
+        # test: a test that wants sound names a server of its own.
+        env.setdefault("PULSE_SERVER", "unix:" + os.path.join(runtime, "no-sound-server"))
         return env
 
     def start(self):

@@ -647,6 +647,10 @@ def expect_clean_exit(program, requested, timeout=REACTION):
     # Leak and sanitizer reports, Qt's warnings and our own complaints all
     # land here; a clean close has none of them.
     output = program.output().strip()
+    # The tests give the program no sound server, so its bell says once that
+    # it falls back to the window system's bell; that line is expected.
+    output = "\n".join(line for line in output.splitlines()
+                       if not line.startswith("tandolo: no event sound")).strip()
     if code != 0:
         raise d.Failure("after the close request the program exited with status %d; its "
                         "output:\n%s" % (code, output))
