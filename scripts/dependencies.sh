@@ -11,6 +11,7 @@ packages=(
     xvfb xdotool x11-utils imagemagick python3
     desktop-file-utils appstream dpkg-dev file groff-base
     fonts-dejavu-core fonts-liberation2
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -7,12 +7,12 @@
 namespace tandolo {
 
 // Limits for the pictures the board accepts. A field shows at most 84 x 84
-// pixels; the limits leave room for photos saved as bitmaps (640 x 480 in
-// 24 bits is 900 KB) and keep a hostile file from costing memory and time:
-// every field reads its picture anew, 32 times for a new game.
+// pixels of them; the limits leave room for photos saved as bitmaps (640 x 480
+// pixels, 1.2 MB in 32 bits) and keep a hostile file from costing much memory
+// and time: every field reads its picture anew, 32 times for a new game.
 inline constexpr std::int64_t MaxBitmapSide = 8192;
-inline constexpr std::int64_t MaxBitmapPixels = 800 * 600;
-inline constexpr std::size_t MaxBitmapFileBytes = 2 * 1024 * 1024;
+inline constexpr std::int64_t MaxBitmapPixels = 640 * 480;
+inline constexpr std::size_t MaxBitmapFileBytes = 1280 * 1024;
 
 // What the header of a Windows bitmap file says about its pixels.
 struct BitmapHeader {

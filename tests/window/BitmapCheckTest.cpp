@@ -105,7 +105,7 @@ const Case headerCases[] = {
     {"Photo640x480", [] { return BuildBitmap({.width = 640, .height = 480, .bitCount = 24}); },
      nullptr},
     {"LargestPicture",
-     [] { return BuildBitmap({.width = 800, .height = -600, .bitCount = 32, .compression = 3}); },
+     [] { return BuildBitmap({.width = 640, .height = -480, .bitCount = 32, .compression = 3}); },
      nullptr},
     {"TrailingBytes",
      [] {
@@ -172,7 +172,7 @@ const Case headerCases[] = {
     {"Claims5600x5600",
      [] { return BuildBitmap({.width = 5600, .height = 5600, .pixels = Pixels(3000)}); },
      "picture too large"},
-    {"OnePixelTooMany", [] { return BuildBitmap({.width = 800, .height = 601, .bitCount = 1}); },
+    {"OnePixelTooMany", [] { return BuildBitmap({.width = 640, .height = 481, .bitCount = 1}); },
      "picture too large"},
     {"Claims100000x80", [] { return BuildBitmap({.width = 100000, .pixels = Pixels(3000)}); },
      "picture too large"},
