@@ -1,4 +1,6 @@
 #include "pictures/ProgramIcon.h"
+#include "window/CloseRequestFilter.h"
+#include "window/DesktopBell.h"
 #include "window/Form1.h"
 #include "window/PictureLoader.h"
 
@@ -19,7 +21,10 @@ int main(int argc, char* argv[]) {
 
     QApplication::setWindowIcon(tandolo::ProgramIcon());
 
-    tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder());
+    const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
+    tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder(), *bell);
+    tandolo::CloseRequestFilter closeRequests(window);
+    QApplication::instance()->installNativeEventFilter(&closeRequests);
     window.show();
     return QApplication::exec();
 }

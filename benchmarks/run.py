@@ -28,7 +28,8 @@ shipped picture: start-up, the processor time of a new game started with the
 "Neues Spiel" button, and peak memory; with --before, an earlier build in the
 same rounds.
 
-Standard library only; needs Xvfb, xev, xdotool and ImageMagick.
+Standard library only; needs Xvfb, xev, xdotool and ImageMagick, and for
+--sound-server PulseAudio's server and tools.
 """
 
 import argparse
@@ -45,8 +46,10 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "sound"))
 
 import costly_pictures  # noqa: E402
+import sound_e2e  # noqa: E402
 import tandolo_driver as d  # noqa: E402
 import tandolo_e2e as e2e  # noqa: E402
 
@@ -464,6 +467,9 @@ def main():
     parser.add_argument("--pauses", type=int, default=3,
                         help="found pairs whose pause is measured")
     parser.add_argument("--markdown", action="store_true", help="print markdown")
+    parser.add_argument("--sound-server", action="store_true",
+                        help="give the programs a private PulseAudio server, as a desktop "
+                             "session has, instead of none")
     parser.add_argument("--smoke", action="store_true",
                         help="only check that the measurements run; judge no target")
     parser.add_argument("--costly-picture", action="store_true",
@@ -497,11 +503,15 @@ def main():
 
     commands = {"tandolo": [program], "floor": [floor], "controls": [floor, "--with-controls"]}
     temp = tempfile.mkdtemp(prefix="tandolo-bench-")
+    server = None
     try:
         folder = os.path.join(temp, "play")
         os.makedirs(folder)
         d.copy_pictures(pictures, folder)
         results = {name: [] for name in PROGRAMS}
+        if args.sound_server:
+            server = sound_e2e.SoundServer(temp, silence=False).__enter__()
+            os.environ.update(server.client)
         with d.XServer(temp) as xserver:
             for round_number in range(args.rounds):
                 shift = round_number % len(PROGRAMS)
@@ -514,10 +524,12 @@ def main():
                 if args.pauses > 0 else []
         text, verdicts = report(results, pauses, machine_description(), args.rounds,
                                 args.idle_seconds)
-    except d.Failure as failure:
+    except (d.Failure, d.Skip) as failure:
         print("FAILED: %s" % failure)
         return 1
     finally:
+        if server is not None:
+            server.stop()
         shutil.rmtree(temp, ignore_errors=True)
 
     print(text if args.markdown else text.replace("**", ""))

@@ -9,11 +9,12 @@ namespace tandolo {
 inline constexpr std::int16_t True = -1;
 inline constexpr std::int16_t False = 0;
 
-// The system colour codes the notice and the counters use: 0x80000000 plus a
-// Windows system colour index.
+// The system colour codes the window, the notice and the counters use:
+// 0x80000000 plus a Windows system colour index.
 namespace ColorCode {
 inline constexpr std::uint32_t Window = 0x80000005;        // COLOR_WINDOW
 inline constexpr std::uint32_t HighlightText = 0x8000000E; // COLOR_HIGHLIGHTTEXT
+inline constexpr std::uint32_t ButtonFace = 0x8000000F;    // COLOR_BTNFACE
 inline constexpr std::uint32_t ButtonText = 0x80000012;    // COLOR_BTNTEXT
 inline constexpr std::uint32_t Highlight3D = 0x80000014;   // COLOR_3DHILIGHT
 inline constexpr std::uint32_t InfoText = 0x80000017;      // COLOR_INFOTEXT

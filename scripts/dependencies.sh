@@ -6,11 +6,13 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libxcb1-dev libcanberra-dev
     libgtest-dev librapidcheck-dev
     xvfb xdotool x11-utils imagemagick python3
-    desktop-file-utils appstream dpkg-dev file groff-base
+    desktop-file-utils appstream dpkg-dev file groff-base lintian devscripts
     fonts-dejavu-core fonts-liberation2
+    pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
+    weston qt6-wayland
     clang-14 libclang-rt-14-dev
 )
 

@@ -1,9 +1,12 @@
 #include "window/Form1.h"
 
 #include "parents/ParentsPages.h"
+#include "window/Bell.h"
 #include "window/FieldGrid.h"
 #include "window/NoticeFlash.h"
+#include "window/OptionButton.h"
 #include "window/PictureField.h"
+#include "window/SystemColors.h"
 #include "window/TickTimer.h"
 
 #include <QApplication>
@@ -120,14 +123,24 @@ bool TextFits(QWidget* control, const QString& text) {
 } // namespace
 
 Form1::Form1(const QString& shippedPictureFolder, QWidget* parent)
-    : QWidget(parent), loader_(shippedPictureFolder) {
+    : Form1(shippedPictureFolder, static_cast<Bell*>(nullptr), parent) {}
+
+Form1::Form1(const QString& shippedPictureFolder, Bell& bell, QWidget* parent)
+    : Form1(shippedPictureFolder, &bell, parent) {}
+
+Form1::Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent)
+    : QWidget(parent), loader_(shippedPictureFolder), bell_(bell) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tandolo"));
+    // The window's face is the system colour COLOR_BTNFACE. A window paints
+    // itself with Window unless it fills with a role of its own.
+    setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
+    setAutoFillBackground(true);
     // Controls have fixed places; resizing only shows more background.
     resize(ClientWidth, ClientHeight);
     CreateControls();
     SetTabOrder();
-    operations_ = std::make_unique<QtWindowOperations>(controls_, loader_);
+    operations_ = std::make_unique<QtWindowOperations>(controls_, loader_, bell);
     game_ = std::make_unique<Game>(*operations_, random_);
     game_->Form_Load();
 }
@@ -144,9 +157,9 @@ void Form1::CreateControls() {
     controls_.timer2 = new TickTimer(QStringLiteral("Timer2"), true, this);
     controls_.timer1 = new TickTimer(QStringLiteral("Timer1"), false, this);
     controls_.option2 =
-        Place(new QRadioButton(QStringLiteral("32 Felder"), this), "Option2", 240, 368, 65, 17);
+        Place(new OptionButton(QStringLiteral("32 Felder"), this), "Option2", 240, 368, 65, 17);
     controls_.option1 =
-        Place(new QRadioButton(QStringLiteral("16 Felder"), this), "Option1", 160, 368, 73, 17);
+        Place(new OptionButton(QStringLiteral("16 Felder"), this), "Option1", 160, 368, 73, 17);
     controls_.option2->setChecked(true);
 
     for (std::int16_t n = 32; n >= 1; --n) {
@@ -205,7 +218,7 @@ void Form1::FitDialogFont() {
 }
 
 // Fields 1..16, the new-game button, fields 17..32, then the choices and the
-// parents' button.
+// parents' button; the window opens with the focus on the first of them.
 void Form1::SetTabOrder() {
     std::vector<QWidget*> order;
     for (std::size_t n = 1; n <= 16; ++n) {
@@ -219,10 +232,25 @@ void Form1::SetTabOrder() {
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    order.front()->setFocus(Qt::OtherFocusReason);
+}
+
+// The labels' colour codes name colours of the current scheme, so a new
+// scheme (of the desktop or of this window) colours them anew.
+void Form1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && operations_ != nullptr) {
+        operations_->ApplyLabelColors();
+    }
+    QWidget::changeEvent(event);
 }
 
 // Each field's click handler only hands its field and number on.
 void Form1::Picture_Click(std::int16_t n) {
+    // The sound server is reached only once a game is played, not at start-up;
+    // the turn's end is at least a click away.
+    if (bell_ != nullptr) {
+        bell_->Prepare();
+    }
     game_->FieldClick(*Picture(n), n);
 }
 

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace tandolo {
 
+class Bell;
+
 // The game's only window: the board of 32 fields, the controls below it and
 // the two timers. It owns the game and hands every event to its handler.
 class Form1 final : public QWidget {
@@ -20,6 +22,9 @@ class Form1 final : public QWidget {
 public:
     // Creates the controls, then runs the start-up before the window is shown.
     explicit Form1(const QString& shippedPictureFolder, QWidget* parent = nullptr);
+    // The same, ending turns with the given bell instead of the window
+    // system's plain beep; the bell outlives the window.
+    Form1(const QString& shippedPictureFolder, Bell& bell, QWidget* parent = nullptr);
     ~Form1() override;
 
     PictureField* Picture(int n) const { return controls_.fields.at(static_cast<std::size_t>(n)); }
@@ -35,7 +40,12 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent);
+
     static constexpr int MaxDialogPixelSize = 11;
     static constexpr int MinDialogPixelSize = 8;
 
@@ -48,6 +58,7 @@ private:
     QPushButton* command2_ = nullptr;
     PictureLoader loader_;
     ClockRandomSource random_;
+    Bell* bell_ = nullptr;
     std::unique_ptr<QtWindowOperations> operations_;
     std::unique_ptr<Game> game_;
 };

@@ -1,5 +1,7 @@
 #include "window/PictureField.h"
 
+#include "window/SystemColors.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +9,8 @@ namespace tandolo {
 
 PictureField::PictureField(std::int16_t number, QWidget* parent) : QFrame(parent), number_(number) {
     setObjectName(QStringLiteral("Picture%1").arg(number));
+    // Where the picture is smaller than the field, the window's face shows.
+    setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     SetBorderStyle(1);

@@ -1,5 +1,6 @@
 #include "window/QtWindowOperations.h"
 
+#include "window/Bell.h"
 #include "window/PictureField.h"
 #include "window/PictureLoader.h"
 #include "window/SystemColors.h"
@@ -19,17 +20,16 @@
 
 namespace tandolo {
 
-QtWindowOperations::QtWindowOperations(const WindowControls& controls, PictureLoader& loader)
-    : controls_(controls), loader_(loader) {
+QtWindowOperations::QtWindowOperations(const WindowControls& controls, PictureLoader& loader,
+                                       Bell* bell)
+    : controls_(controls), loader_(loader), bell_(bell) {
     foreColors_ = {{Label::Label1, ColorCode::ButtonText},
                    {Label::Label2, ColorCode::ButtonText},
                    {Label::Label3, ColorCode::ButtonText}};
     backColors_ = {{Label::Label1, ColorCode::Window},
                    {Label::Label2, ColorCode::Window},
-                   {Label::Label3, 0x8000000FU}}; // COLOR_BTNFACE
-    for (Label label : {Label::Label1, Label::Label2, Label::Label3}) {
-        ApplyLabelColors(label);
-    }
+                   {Label::Label3, ColorCode::ButtonFace}};
+    ApplyLabelColors();
 }
 
 Field& QtWindowOperations::FieldByNumber(std::int16_t n) {
@@ -86,13 +86,24 @@ void QtWindowOperations::SetLabelForeColor(Label label, std::uint32_t code) {
     }
 }
 
+void QtWindowOperations::ApplyLabelColors() {
+    for (Label label : {Label::Label1, Label::Label2, Label::Label3}) {
+        ApplyLabelColors(label);
+    }
+}
+
+// The codes stay as they were set; only the colours they stand for are
+// looked up again. Setting a label's palette changes the label alone, not
+// the window, so this does not call itself back.
 void QtWindowOperations::ApplyLabelColors(Label label) {
     QLabel* widget = LabelWidget(label);
-    const QPalette base = controls_.window->palette();
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, SystemColor(foreColors_[label], base));
-    palette.setColor(QPalette::Window, SystemColor(backColors_[label], base));
-    widget->setPalette(palette);
+    const QPalette& scheme = controls_.window->palette();
+    QPalette colours;
+    colours.setColor(QPalette::WindowText, SystemColor(foreColors_[label], scheme));
+    colours.setColor(QPalette::Window, SystemColor(backColors_[label], scheme));
+    widget->setPalette(colours);
+    // A label would otherwise fill with the window's background role.
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
 }
 
@@ -141,7 +152,11 @@ void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t st
 }
 
 void QtWindowOperations::SystemBeep() {
-    QApplication::beep();
+    if (bell_ != nullptr) {
+        bell_->Ring();
+    } else {
+        QApplication::beep();
+    }
 }
 
 float QtWindowOperations::ClockSeconds() {

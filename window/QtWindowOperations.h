@@ -12,6 +12,7 @@ class QWidget;
 
 namespace tandolo {
 
+class Bell;
 class PictureField;
 class PictureLoader;
 class TickTimer;
@@ -33,7 +34,8 @@ struct WindowControls {
 // The window operations carried out with Qt widgets.
 class QtWindowOperations final : public WindowOperations {
 public:
-    QtWindowOperations(const WindowControls& controls, PictureLoader& loader);
+    // Without a bell, turns end with the window system's plain beep.
+    QtWindowOperations(const WindowControls& controls, PictureLoader& loader, Bell* bell = nullptr);
 
     Field& FieldByNumber(std::int16_t n) override;
     void SetFieldPicture(Field& field, const std::string& fileName) override;
@@ -53,15 +55,18 @@ public:
     float ClockSeconds() override;
     void SleepMilliseconds(std::int32_t milliseconds) override;
 
-    // Colours a label with the colour its code stands for in the current palette.
-    void ApplyLabelColors(Label label);
+    // Colours every label with what its codes stand for in the window's
+    // current palette; the window calls it again when its palette changes.
+    void ApplyLabelColors();
 
 private:
+    void ApplyLabelColors(Label label);
     QLabel* LabelWidget(Label label) const;
     TickTimer* TimerObject(Timer timer) const;
 
     WindowControls controls_;
     PictureLoader& loader_;
+    Bell* bell_;
     std::map<Label, std::uint32_t> foreColors_;
     std::map<Label, std::uint32_t> backColors_;
 };

@@ -2,16 +2,16 @@
 
 namespace tandolo {
 
-namespace {
-
 // Windows system colour indices and the palette role that matches each.
-QPalette::ColorRole RoleOf(std::uint32_t index) {
-    switch (index) {
-    case 0:  // COLOR_SCROLLBAR
-    case 15: // COLOR_BTNFACE
+QPalette::ColorRole SystemColorRole(std::uint32_t code) {
+    switch (code & 0xFFU) {
+    case 0: // COLOR_SCROLLBAR
         return QPalette::Button;
     case 1: // COLOR_BACKGROUND
     case 4: // COLOR_MENU
+    // COLOR_BTNFACE is the face of dialogs, which Qt paints with Window;
+    // Button is the raised face of push buttons, lighter in some schemes.
+    case 15:
         return QPalette::Window;
     case 5: // COLOR_WINDOW
         return QPalette::Base;
@@ -46,11 +46,9 @@ QPalette::ColorRole RoleOf(std::uint32_t index) {
     }
 }
 
-} // namespace
-
 QColor SystemColor(std::uint32_t code, const QPalette& palette) {
     if ((code & 0x80000000U) != 0) {
-        return palette.color(QPalette::Active, RoleOf(code & 0xFFU));
+        return palette.color(QPalette::Active, SystemColorRole(code));
     }
     return QColor(static_cast<int>(code & 0xFFU), static_cast<int>((code >> 8) & 0xFFU),
                   static_cast<int>((code >> 16) & 0xFFU));

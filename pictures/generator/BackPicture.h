@@ -2,10 +2,10 @@
 
 #include <QImage>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 // The face-down side of every card: a regular diamond pattern in blue and
 // grey, with none of the dark red ground of the motifs.
-QImage drawBackPicture();
+QImage DrawBackPicture();
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -2,41 +2,41 @@
 
 #include "Dib.h"
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 namespace {
 
-constexpr int kBitsPerPixel = 4;
-constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::int32_t kPixelsPerMetre = 2835; // 72 dpi
+constexpr int BitsPerPixel = 4;
+constexpr std::uint32_t FileHeaderSize = 14;
+constexpr std::int32_t PixelsPerMetre = 2835; // 72 dpi
 
 } // namespace
 
-std::vector<std::uint8_t> encodeBitmapFile(const IndexedImage& image) {
+std::vector<std::uint8_t> EncodeBitmapFile(const IndexedImage& image) {
     const std::vector<std::uint8_t> rows =
-        packRowsBottomUp(image.width, image.height, kBitsPerPixel,
-                         [&image](int x, int y) { return unsigned{image.at(x, y)}; });
+        PackRowsBottomUp(image.width, image.height, BitsPerPixel,
+                         [&image](int x, int y) { return unsigned{image.At(x, y)}; });
     const auto paletteSize = static_cast<std::uint32_t>(image.palette.size() * 4);
-    const std::uint32_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + paletteSize;
+    const std::uint32_t pixelOffset = FileHeaderSize + InfoHeaderSize + paletteSize;
     const auto fileSize = static_cast<std::uint32_t>(pixelOffset + rows.size());
 
     std::vector<std::uint8_t> file;
     file.reserve(fileSize);
     ByteWriter out(file);
-    out.u8('B');
-    out.u8('M');
-    out.u32(fileSize);
-    out.u32(0); // two reserved words
-    out.u32(pixelOffset);
-    writeInfoHeader(out, {.width = image.width,
+    out.U8('B');
+    out.U8('M');
+    out.U32(fileSize);
+    out.U32(0); // two reserved words
+    out.U32(pixelOffset);
+    WriteInfoHeader(out, {.width = image.width,
                           .height = image.height, // positive: bottom-up
-                          .bitsPerPixel = kBitsPerPixel,
+                          .bitsPerPixel = BitsPerPixel,
                           .imageSize = static_cast<std::uint32_t>(rows.size()),
                           .coloursUsed = static_cast<std::uint32_t>(image.palette.size()),
-                          .pixelsPerMetre = kPixelsPerMetre});
-    writePalette(out, image.palette.data(), image.palette.size());
-    out.bytes(rows);
+                          .pixelsPerMetre = PixelsPerMetre});
+    WritePalette(out, image.palette.data(), image.palette.size());
+    out.Bytes(rows);
     return file;
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 // A complete 4-bit .bmp file: file header, BITMAPINFOHEADER, 16-entry
 // palette and uncompressed bottom-up rows.
-std::vector<std::uint8_t> encodeBitmapFile(const IndexedImage& image);
+std::vector<std::uint8_t> EncodeBitmapFile(const IndexedImage& image);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -8,26 +8,26 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 namespace {
 
-constexpr int kScale = 4;
-constexpr int kCell = 80 * kScale;
-constexpr int kGap = 16;
-constexpr int kLabel = 28;
-constexpr int kColumns = 7;
+constexpr int Scale = 4;
+constexpr int Cell = 80 * Scale;
+constexpr int Gap = 16;
+constexpr int Label = 28;
+constexpr int Columns = 7;
 
 } // namespace
 
-QImage drawContactSheet(const QString& picturesDir, const QString& iconsDir) {
+QImage DrawContactSheet(const QString& PicturesDir, const QString& IconsDir) {
     QStringList names{QStringLiteral("Picture0.bmp")};
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         names << QStringLiteral("Picture%1.bmp").arg(QChar::fromLatin1(letter));
     }
-    const auto rows = static_cast<int>((names.size() + kColumns - 1) / kColumns);
-    const int iconRow = 256 + kLabel + kGap;
-    QImage sheet(kGap + kColumns * (kCell + kGap), kGap + rows * (kCell + kLabel + kGap) + iconRow,
+    const auto rows = static_cast<int>((names.size() + Columns - 1) / Columns);
+    const int iconRow = 256 + Label + Gap;
+    QImage sheet(Gap + Columns * (Cell + Gap), Gap + rows * (Cell + Label + Gap) + iconRow,
                  QImage::Format_RGB32);
     sheet.fill(QColor(0xF0, 0xF0, 0xF0));
 
@@ -36,27 +36,27 @@ QImage drawContactSheet(const QString& picturesDir, const QString& iconsDir) {
     font.setPixelSize(18);
     painter.setFont(font);
     for (int i = 0; i < names.size(); ++i) {
-        const QImage picture(QDir(picturesDir).filePath(names[i]));
+        const QImage picture(QDir(PicturesDir).filePath(names[i]));
         if (picture.isNull()) {
             throw std::runtime_error("cannot read " + names[i].toStdString());
         }
-        const int x = kGap + (i % kColumns) * (kCell + kGap);
-        const int y = kGap + (i / kColumns) * (kCell + kLabel + kGap);
-        painter.drawImage(QRect(x, y, kCell, kCell), picture);
-        painter.drawText(QRect(x, y + kCell, kCell, kLabel), Qt::AlignCenter, names[i]);
+        const int x = Gap + (i % Columns) * (Cell + Gap);
+        const int y = Gap + (i / Columns) * (Cell + Label + Gap);
+        painter.drawImage(QRect(x, y, Cell, Cell), picture);
+        painter.drawText(QRect(x, y + Cell, Cell, Label), Qt::AlignCenter, names[i]);
     }
 
-    int x = kGap;
-    const int y = kGap + rows * (kCell + kLabel + kGap);
-    for (const int size : iconPngSizes()) {
+    int x = Gap;
+    const int y = Gap + rows * (Cell + Label + Gap);
+    for (const int size : IconPngSizes()) {
         const QString name = QStringLiteral("tandolo-%1.png").arg(size);
-        const QImage icon(QDir(iconsDir).filePath(name));
+        const QImage icon(QDir(IconsDir).filePath(name));
         painter.drawImage(QPoint(x, y + 256 - size), icon);
-        painter.drawText(QRect(x - 20, y + 256, size + 40, kLabel), Qt::AlignCenter,
+        painter.drawText(QRect(x - 20, y + 256, size + 40, Label), Qt::AlignCenter,
                          QString::number(size));
-        x += std::max(size, 40) + kGap;
+        x += std::max(size, 40) + Gap;
     }
     return sheet;
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

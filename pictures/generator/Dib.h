@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 // The pieces that .bmp and .ico files share: little-endian fields, the
 // 40-byte BITMAPINFOHEADER, palettes and bottom-up rows padded to 4 bytes.
@@ -12,19 +12,19 @@ class ByteWriter {
 public:
     explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
-    void u8(std::uint8_t value) { out_.push_back(value); }
-    void u16(std::uint16_t value);
-    void u32(std::uint32_t value);
-    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
-    void bytes(const std::vector<std::uint8_t>& data);
+    void U8(std::uint8_t value) { out_.push_back(value); }
+    void U16(std::uint16_t value);
+    void U32(std::uint32_t value);
+    void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
+    void Bytes(const std::vector<std::uint8_t>& data);
 
 private:
     std::vector<std::uint8_t>& out_;
 };
 
-inline constexpr std::uint32_t kInfoHeaderSize = 40;
+inline constexpr std::uint32_t InfoHeaderSize = 40;
 
-std::uint32_t rowStride(int width, int bitsPerPixel);
+std::uint32_t RowStride(int width, int bitsPerPixel);
 
 struct InfoHeader {
     int width = 0;
@@ -35,13 +35,13 @@ struct InfoHeader {
     std::int32_t pixelsPerMetre = 0;
 };
 
-void writeInfoHeader(ByteWriter& out, const InfoHeader& header);
+void WriteInfoHeader(ByteWriter& out, const InfoHeader& header);
 
 // Palette entries are stored as blue, green, red, reserved.
-void writePalette(ByteWriter& out, const std::uint32_t* colours, std::size_t count);
+void WritePalette(ByteWriter& out, const std::uint32_t* colours, std::size_t count);
 
 // Packs values of bitsPerPixel (1, 4 or 8) each, last row first.
-std::vector<std::uint8_t> packRowsBottomUp(int width, int height, int bitsPerPixel,
+std::vector<std::uint8_t> PackRowsBottomUp(int width, int height, int bitsPerPixel,
                                            const std::function<unsigned(int x, int y)>& value);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

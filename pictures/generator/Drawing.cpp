@@ -4,45 +4,45 @@
 #include <QPen>
 #include <QTransform>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
-QImage newTile(Colour ground) {
-    QImage tile(kTileSize, kTileSize, QImage::Format_RGB32);
-    tile.fill(qColour(ground));
+QImage NewTile(Colour ground) {
+    QImage tile(TileSize, TileSize, QImage::Format_RGB32);
+    tile.fill(QColorOf(ground));
     return tile;
 }
 
-QColor qColour(Colour colour) {
-    return QColor::fromRgb(static_cast<QRgb>(rgbOf(colour)));
+QColor QColorOf(Colour colour) {
+    return QColor::fromRgb(static_cast<QRgb>(RgbOf(colour)));
 }
 
-void drawOutlined(QPainter& painter, const QPainterPath& shape, Colour fill, qreal outline) {
+void DrawOutlined(QPainter& painter, const QPainterPath& shape, Colour fill, qreal outline) {
     painter.setPen(QPen(Qt::black, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(qColour(fill));
+    painter.setBrush(QColorOf(fill));
     painter.drawPath(shape);
 }
 
-void drawPlain(QPainter& painter, const QPainterPath& shape, Colour fill) {
+void DrawPlain(QPainter& painter, const QPainterPath& shape, Colour fill) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(qColour(fill));
+    painter.setBrush(QColorOf(fill));
     painter.drawPath(shape);
 }
 
-void drawStroke(QPainter& painter, const QPainterPath& path, qreal width, Colour colour) {
+void DrawStroke(QPainter& painter, const QPainterPath& path, qreal width, Colour colour) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, width + 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
-    painter.setPen(QPen(qColour(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColorOf(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
 }
 
-void drawLine(QPainter& painter, const QPainterPath& path, qreal width, Colour colour) {
+void DrawLine(QPainter& painter, const QPainterPath& path, qreal width, Colour colour) {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(qColour(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColorOf(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
 }
 
-QPainterPath animalMouth(QPointF nose, qreal drop) {
+QPainterPath AnimalMouth(QPointF nose, qreal drop) {
     const QPointF end(nose.x(), nose.y() + drop);
     QPainterPath mouth;
     mouth.moveTo(nose);
@@ -53,24 +53,24 @@ QPainterPath animalMouth(QPointF nose, qreal drop) {
     return mouth;
 }
 
-QPainterPath circle(QPointF centre, qreal radius) {
-    return ellipse(centre, radius, radius);
+QPainterPath Circle(QPointF centre, qreal radius) {
+    return Ellipse(centre, radius, radius);
 }
 
-QPainterPath ellipse(QPointF centre, qreal radiusX, qreal radiusY) {
+QPainterPath Ellipse(QPointF centre, qreal radiusX, qreal radiusY) {
     QPainterPath path;
     path.addEllipse(centre, radiusX, radiusY);
     return path;
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points) {
+QPainterPath Polygon(std::initializer_list<QPointF> points) {
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(points)));
     path.closeSubpath();
     return path;
 }
 
-QPainterPath rect(qreal left, qreal top, qreal width, qreal height, qreal corner) {
+QPainterPath Rect(qreal left, qreal top, qreal width, qreal height, qreal corner) {
     QPainterPath path;
     if (corner > 0.0) {
         path.addRoundedRect(QRectF(left, top, width, height), corner, corner);
@@ -80,7 +80,7 @@ QPainterPath rect(qreal left, qreal top, qreal width, qreal height, qreal corner
     return path;
 }
 
-QPainterPath unite(std::initializer_list<QPainterPath> shapes) {
+QPainterPath Unite(std::initializer_list<QPainterPath> shapes) {
     QPainterPath result;
     for (const QPainterPath& shape : shapes) {
         result = result.united(shape);
@@ -88,16 +88,16 @@ QPainterPath unite(std::initializer_list<QPainterPath> shapes) {
     return result.simplified();
 }
 
-QPainterPath tiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal degrees) {
+QPainterPath TiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal degrees) {
     QTransform turn;
     turn.translate(centre.x(), centre.y());
     turn.rotate(degrees);
-    return turn.map(ellipse(QPointF(0, 0), radiusX, radiusY));
+    return turn.map(Ellipse(QPointF(0, 0), radiusX, radiusY));
 }
 
-void drawEye(QPainter& painter, QPointF centre, qreal radius, qreal lookX) {
-    drawOutlined(painter, circle(centre, radius), Colour::White, 1.0);
-    drawPlain(painter, circle(centre + QPointF(lookX, 0), radius * 0.5), Colour::Black);
+void DrawEye(QPainter& painter, QPointF centre, qreal radius, qreal lookX) {
+    DrawOutlined(painter, Circle(centre, radius), Colour::White, 1.0);
+    DrawPlain(painter, Circle(centre + QPointF(lookX, 0), radius * 0.5), Colour::Black);
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -9,43 +9,43 @@
 
 class QPainter;
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 // Motifs are drawn on an 80 x 80 tile in palette colours only and without
 // antialiasing, so that the 16-colour file keeps every pixel as drawn.
-inline constexpr int kTileSize = 80;
+inline constexpr int TileSize = 80;
 
-QImage newTile(Colour ground);
+QImage NewTile(Colour ground);
 
-QColor qColour(Colour colour);
+QColor QColorOf(Colour colour);
 
 // Fills the shape in the colour with the black outline that all motifs share.
-void drawOutlined(QPainter& painter, const QPainterPath& shape, Colour fill, qreal outline = 2.0);
+void DrawOutlined(QPainter& painter, const QPainterPath& shape, Colour fill, qreal outline = 2.0);
 
 // Fills the shape without an outline, for spots, eyes and highlights.
-void drawPlain(QPainter& painter, const QPainterPath& shape, Colour fill);
+void DrawPlain(QPainter& painter, const QPainterPath& shape, Colour fill);
 
 // A thick line with its own outline, for stems, legs and handles.
-void drawStroke(QPainter& painter, const QPainterPath& path, qreal width, Colour colour);
+void DrawStroke(QPainter& painter, const QPainterPath& path, qreal width, Colour colour);
 
 // A thin black line, for whiskers, mouths and details.
-void drawLine(QPainter& painter, const QPainterPath& path, qreal width = 2.0,
+void DrawLine(QPainter& painter, const QPainterPath& path, qreal width = 2.0,
               Colour colour = Colour::Black);
 
-QPainterPath circle(QPointF centre, qreal radius);
-QPainterPath ellipse(QPointF centre, qreal radiusX, qreal radiusY);
-QPainterPath polygon(std::initializer_list<QPointF> points);
-QPainterPath rect(qreal left, qreal top, qreal width, qreal height, qreal corner = 0.0);
-QPainterPath unite(std::initializer_list<QPainterPath> shapes);
+QPainterPath Circle(QPointF centre, qreal radius);
+QPainterPath Ellipse(QPointF centre, qreal radiusX, qreal radiusY);
+QPainterPath Polygon(std::initializer_list<QPointF> points);
+QPainterPath Rect(qreal left, qreal top, qreal width, qreal height, qreal corner = 0.0);
+QPainterPath Unite(std::initializer_list<QPainterPath> shapes);
 
 // An ellipse turned by the angle in degrees, for leaves and wings.
-QPainterPath tiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal degrees);
+QPainterPath TiltedEllipse(QPointF centre, qreal radiusX, qreal radiusY, qreal degrees);
 
 // A muzzle's mouth: a line down from the nose, then a smile curving up to
 // either side of its end.
-QPainterPath animalMouth(QPointF nose, qreal drop);
+QPainterPath AnimalMouth(QPointF nose, qreal drop);
 
 // A round eye: white with a black pupil, looking slightly to the side.
-void drawEye(QPainter& painter, QPointF centre, qreal radius, qreal lookX = 0.0);
+void DrawEye(QPainter& painter, QPointF centre, qreal radius, qreal lookX = 0.0);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -3,38 +3,38 @@
 
 #include <QPainter>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
-void drawApple(QPainter& painter) {
+void DrawApple(QPainter& painter) {
     QPainterPath stem;
     stem.moveTo(40, 32);
     stem.quadTo(40, 20, 45, 12);
-    drawStroke(painter, stem, 3, Colour::Brown);
-    drawOutlined(painter, tiltedEllipse({55, 17}, 11, 5, -25), Colour::Green);
-    drawOutlined(painter, unite({circle({28, 48}, 23), circle({52, 48}, 23), circle({40, 58}, 16)}),
+    DrawStroke(painter, stem, 3, Colour::Brown);
+    DrawOutlined(painter, TiltedEllipse({55, 17}, 11, 5, -25), Colour::Green);
+    DrawOutlined(painter, Unite({Circle({28, 48}, 23), Circle({52, 48}, 23), Circle({40, 58}, 16)}),
                  Colour::Red);
-    drawPlain(painter, tiltedEllipse({20, 42}, 4, 8, 20), Colour::White);
+    DrawPlain(painter, TiltedEllipse({20, 42}, 4, 8, 20), Colour::White);
 }
 
-void drawTree(QPainter& painter) {
-    drawOutlined(painter, rect(33, 42, 14, 34), Colour::Brown);
-    drawOutlined(painter,
-                 unite({circle({40, 22}, 17), circle({23, 35}, 15), circle({57, 35}, 15),
-                        circle({30, 48}, 12), circle({50, 48}, 12), circle({40, 38}, 12)}),
+void DrawTree(QPainter& painter) {
+    DrawOutlined(painter, Rect(33, 42, 14, 34), Colour::Brown);
+    DrawOutlined(painter,
+                 Unite({Circle({40, 22}, 17), Circle({23, 35}, 15), Circle({57, 35}, 15),
+                        Circle({30, 48}, 12), Circle({50, 48}, 12), Circle({40, 38}, 12)}),
                  Colour::DarkGreen);
     // A few lighter leaves, so the crown reads as foliage.
     for (const QPointF centre :
          {QPointF(33, 20), QPointF(49, 27), QPointF(22, 38), QPointF(56, 42), QPointF(38, 44)}) {
-        drawPlain(painter, tiltedEllipse(centre, 4, 2.5, -30), Colour::Green);
+        DrawPlain(painter, TiltedEllipse(centre, 4, 2.5, -30), Colour::Green);
     }
 }
 
-void drawGrapes(QPainter& painter) {
+void DrawGrapes(QPainter& painter) {
     QPainterPath stem;
     stem.moveTo(40, 24);
     stem.quadTo(40, 14, 36, 6);
-    drawStroke(painter, stem, 3, Colour::Brown);
-    drawOutlined(painter, tiltedEllipse({52, 13}, 12, 6, -15), Colour::Green);
+    DrawStroke(painter, stem, 3, Colour::Brown);
+    DrawOutlined(painter, TiltedEllipse({52, 13}, 12, 6, -15), Colour::Green);
     const struct {
         int count;
         qreal y;
@@ -42,17 +42,17 @@ void drawGrapes(QPainter& painter) {
     for (const auto& row : rows) {
         for (int i = 0; i < row.count; ++i) {
             const QPointF centre(40 + (i - (row.count - 1) / 2.0) * 14.5, row.y);
-            drawOutlined(painter, circle(centre, 8), Colour::Purple);
-            drawPlain(painter, circle(centre + QPointF(-3, -3), 1.8), Colour::White);
+            DrawOutlined(painter, Circle(centre, 8), Colour::Purple);
+            DrawPlain(painter, Circle(centre + QPointF(-3, -3), 1.8), Colour::White);
         }
     }
 }
 
-void drawCarrot(QPainter& painter) {
+void DrawCarrot(QPainter& painter) {
     for (const qreal angle : {-70.0, -40.0, -10.0}) {
-        drawOutlined(painter, tiltedEllipse({60, 18}, 13, 4.5, angle), Colour::Green);
+        DrawOutlined(painter, TiltedEllipse({60, 18}, 13, 4.5, angle), Colour::Green);
     }
-    drawOutlined(painter, unite({circle({52, 28}, 13), polygon({{10, 74}, {62, 36}, {43, 19}})}),
+    DrawOutlined(painter, Unite({Circle({52, 28}, 13), Polygon({{10, 74}, {62, 36}, {43, 19}})}),
                  Colour::Orange);
     for (const qreal t : {0.3, 0.5, 0.7}) {
         // Short grooves across the root, at points along its middle.
@@ -60,8 +60,8 @@ void drawCarrot(QPainter& painter) {
         QPainterPath groove;
         groove.moveTo(at + QPointF(-2, -3));
         groove.lineTo(at + QPointF(3, 2));
-        drawLine(painter, groove);
+        DrawLine(painter, groove);
     }
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -4,42 +4,42 @@
 
 #include <stdexcept>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 namespace {
 
-constexpr std::uint32_t kDirectoryHeaderSize = 6;
-constexpr std::uint32_t kDirectoryEntrySize = 16;
+constexpr std::uint32_t DirectoryHeaderSize = 6;
+constexpr std::uint32_t DirectoryEntrySize = 16;
 
-std::vector<std::uint8_t> encodeImage(const IconImage& icon) {
+std::vector<std::uint8_t> EncodeImage(const IconImage& icon) {
     const IndexedImage& image = icon.image;
     const std::uint32_t colours = 1u << icon.bitsPerPixel;
     const std::vector<std::uint8_t> colourRows =
-        packRowsBottomUp(image.width, image.height, icon.bitsPerPixel, [&image](int x, int y) {
-            return image.isTransparent(x, y) ? 0u : unsigned{image.at(x, y)};
+        PackRowsBottomUp(image.width, image.height, icon.bitsPerPixel, [&image](int x, int y) {
+            return image.IsTransparent(x, y) ? 0u : unsigned{image.At(x, y)};
         });
     const std::vector<std::uint8_t> maskRows =
-        packRowsBottomUp(image.width, image.height, 1,
-                         [&image](int x, int y) { return image.isTransparent(x, y) ? 1u : 0u; });
+        PackRowsBottomUp(image.width, image.height, 1,
+                         [&image](int x, int y) { return image.IsTransparent(x, y) ? 1u : 0u; });
 
     std::vector<std::uint8_t> bytes;
     ByteWriter out(bytes);
-    writeInfoHeader(out,
+    WriteInfoHeader(out,
                     {.width = image.width,
                      .height = 2 * image.height,
                      .bitsPerPixel = icon.bitsPerPixel,
                      .imageSize = static_cast<std::uint32_t>(colourRows.size() + maskRows.size()),
                      .coloursUsed = colours,
                      .pixelsPerMetre = 0});
-    writePalette(out, image.palette.data(), colours);
-    out.bytes(colourRows);
-    out.bytes(maskRows);
+    WritePalette(out, image.palette.data(), colours);
+    out.Bytes(colourRows);
+    out.Bytes(maskRows);
     return bytes;
 }
 
 } // namespace
 
-std::vector<std::uint8_t> encodeIconFile(const std::vector<IconImage>& images) {
+std::vector<std::uint8_t> EncodeIconFile(const std::vector<IconImage>& images) {
     std::vector<std::vector<std::uint8_t>> encoded;
     for (const IconImage& icon : images) {
         if (icon.bitsPerPixel != 1 && icon.bitsPerPixel != 4) {
@@ -49,32 +49,32 @@ std::vector<std::uint8_t> encodeIconFile(const std::vector<IconImage>& images) {
             icon.image.height > 255) {
             throw std::invalid_argument("icon images are 1 to 255 pixels wide and high");
         }
-        encoded.push_back(encodeImage(icon));
+        encoded.push_back(EncodeImage(icon));
     }
 
     std::vector<std::uint8_t> file;
     ByteWriter out(file);
-    out.u16(0); // reserved
-    out.u16(1); // type: icon
-    out.u16(static_cast<std::uint16_t>(images.size()));
+    out.U16(0); // reserved
+    out.U16(1); // type: icon
+    out.U16(static_cast<std::uint16_t>(images.size()));
     auto offset =
-        static_cast<std::uint32_t>(kDirectoryHeaderSize + kDirectoryEntrySize * images.size());
+        static_cast<std::uint32_t>(DirectoryHeaderSize + DirectoryEntrySize * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         const IconImage& icon = images[i];
-        out.u8(static_cast<std::uint8_t>(icon.image.width));
-        out.u8(static_cast<std::uint8_t>(icon.image.height));
-        out.u8(static_cast<std::uint8_t>(1u << icon.bitsPerPixel));
-        out.u8(0);  // reserved
-        out.u16(1); // planes
-        out.u16(static_cast<std::uint16_t>(icon.bitsPerPixel));
-        out.u32(static_cast<std::uint32_t>(encoded[i].size()));
-        out.u32(offset);
+        out.U8(static_cast<std::uint8_t>(icon.image.width));
+        out.U8(static_cast<std::uint8_t>(icon.image.height));
+        out.U8(static_cast<std::uint8_t>(1u << icon.bitsPerPixel));
+        out.U8(0);  // reserved
+        out.U16(1); // planes
+        out.U16(static_cast<std::uint16_t>(icon.bitsPerPixel));
+        out.U32(static_cast<std::uint32_t>(encoded[i].size()));
+        out.U32(offset);
         offset += static_cast<std::uint32_t>(encoded[i].size());
     }
     for (const auto& image : encoded) {
-        out.bytes(image);
+        out.Bytes(image);
     }
     return file;
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 struct IconImage {
     IndexedImage image;
@@ -15,6 +15,6 @@ struct IconImage {
 // A Windows .ico file. Each image is a BITMAPINFOHEADER with doubled
 // height, followed by its palette, the colour (XOR) rows and the 1-bit
 // transparency (AND) mask.
-std::vector<std::uint8_t> encodeIconFile(const std::vector<IconImage>& images);
+std::vector<std::uint8_t> EncodeIconFile(const std::vector<IconImage>& images);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

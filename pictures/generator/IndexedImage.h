@@ -7,7 +7,7 @@
 
 class QImage;
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 // A picture reduced to palette indices, rows top-down, ready for the file writers.
 struct IndexedImage {
@@ -18,12 +18,12 @@ struct IndexedImage {
     // Empty for an opaque image; otherwise one flag per pixel.
     std::vector<bool> transparent;
 
-    std::uint8_t at(int x, int y) const;
-    bool isTransparent(int x, int y) const;
+    std::uint8_t At(int x, int y) const;
+    bool IsTransparent(int x, int y) const;
 };
 
 // Maps every pixel to the nearest palette colour. Pixels that are less than
 // half opaque become transparent (index 0).
-IndexedImage quantise(const QImage& image, const Palette& palette);
+IndexedImage Quantise(const QImage& image, const Palette& palette);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -1,24 +1,24 @@
 #include "Motifs.h"
 
-namespace tandolo::pictures {
+namespace tandolo {
 
-const std::vector<Motif>& motifs() {
+const std::vector<Motif>& Motifs() {
     static const std::vector<Motif> list{
-        {"apple", drawApple},       {"car", drawCar},
-        {"sun", drawSun},           {"tree", drawTree},
-        {"fish", drawFish},         {"pig", drawPig},
-        {"elephant", drawElephant}, {"grapes", drawGrapes},
-        {"bird", drawBird},         {"dog", drawDog},
-        {"house", drawHouse},       {"frog", drawFrog},
-        {"key", drawKey},           {"giraffe", drawGiraffe},
-        {"train", drawTrain},       {"umbrella", drawUmbrella},
-        {"star", drawStar},         {"turtle", drawTurtle},
-        {"carrot", drawCarrot},     {"heart", drawHeart},
-        {"cat", drawCat},           {"butterfly", drawButterfly},
-        {"cup", drawCup},           {"snail", drawSnail},
-        {"sheep", drawSheep},       {"caterpillar", drawCaterpillar},
+        {"apple", DrawApple},       {"car", DrawCar},
+        {"sun", DrawSun},           {"tree", DrawTree},
+        {"fish", DrawFish},         {"pig", DrawPig},
+        {"elephant", DrawElephant}, {"grapes", DrawGrapes},
+        {"bird", DrawBird},         {"dog", DrawDog},
+        {"house", DrawHouse},       {"frog", DrawFrog},
+        {"key", DrawKey},           {"giraffe", DrawGiraffe},
+        {"train", DrawTrain},       {"umbrella", DrawUmbrella},
+        {"star", DrawStar},         {"turtle", DrawTurtle},
+        {"carrot", DrawCarrot},     {"heart", DrawHeart},
+        {"cat", DrawCat},           {"butterfly", DrawButterfly},
+        {"cup", DrawCup},           {"snail", DrawSnail},
+        {"sheep", DrawSheep},       {"caterpillar", DrawCaterpillar},
     };
     return list;
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -4,7 +4,7 @@
 
 class QPainter;
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 struct Motif {
     const char* name;
@@ -14,42 +14,42 @@ struct Motif {
 // The 26 motifs in file order: motif 1 is Picturea.bmp, motif 26 Picturez.bmp.
 // The first fourteen all have different main colours, so a small game
 // that uses only the first motifs gets the easiest pairs to tell apart.
-const std::vector<Motif>& motifs();
+const std::vector<Motif>& Motifs();
 
 // Fruit and plants.
-void drawApple(QPainter& painter);
-void drawTree(QPainter& painter);
-void drawGrapes(QPainter& painter);
-void drawCarrot(QPainter& painter);
+void DrawApple(QPainter& painter);
+void DrawTree(QPainter& painter);
+void DrawGrapes(QPainter& painter);
+void DrawCarrot(QPainter& painter);
 
 // Sky and shapes.
-void drawSun(QPainter& painter);
-void drawStar(QPainter& painter);
-void drawHeart(QPainter& painter);
+void DrawSun(QPainter& painter);
+void DrawStar(QPainter& painter);
+void DrawHeart(QPainter& painter);
 
 // Things around the house and on the road.
-void drawCar(QPainter& painter);
-void drawHouse(QPainter& painter);
-void drawKey(QPainter& painter);
-void drawTrain(QPainter& painter);
-void drawUmbrella(QPainter& painter);
-void drawCup(QPainter& painter);
+void DrawCar(QPainter& painter);
+void DrawHouse(QPainter& painter);
+void DrawKey(QPainter& painter);
+void DrawTrain(QPainter& painter);
+void DrawUmbrella(QPainter& painter);
+void DrawCup(QPainter& painter);
 
 // Four-legged animals.
-void drawPig(QPainter& painter);
-void drawElephant(QPainter& painter);
-void drawDog(QPainter& painter);
-void drawGiraffe(QPainter& painter);
-void drawCat(QPainter& painter);
-void drawSheep(QPainter& painter);
+void DrawPig(QPainter& painter);
+void DrawElephant(QPainter& painter);
+void DrawDog(QPainter& painter);
+void DrawGiraffe(QPainter& painter);
+void DrawCat(QPainter& painter);
+void DrawSheep(QPainter& painter);
 
 // Small animals.
-void drawFish(QPainter& painter);
-void drawBird(QPainter& painter);
-void drawFrog(QPainter& painter);
-void drawTurtle(QPainter& painter);
-void drawButterfly(QPainter& painter);
-void drawSnail(QPainter& painter);
-void drawCaterpillar(QPainter& painter);
+void DrawFish(QPainter& painter);
+void DrawBird(QPainter& painter);
+void DrawFrog(QPainter& painter);
+void DrawTurtle(QPainter& painter);
+void DrawButterfly(QPainter& painter);
+void DrawSnail(QPainter& painter);
+void DrawCaterpillar(QPainter& painter);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -1,8 +1,8 @@
 #include "Palette.h"
 
-namespace tandolo::pictures {
+namespace tandolo {
 
-const Palette& picturePalette() {
+const Palette& PicturePalette() {
     static constexpr Palette palette{
         0x000000, // Black
         0x800000, // Ground
@@ -24,7 +24,7 @@ const Palette& picturePalette() {
     return palette;
 }
 
-const Palette& windowsPalette() {
+const Palette& WindowsPalette() {
     static constexpr Palette palette{
         0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
         0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -32,8 +32,8 @@ const Palette& windowsPalette() {
     return palette;
 }
 
-std::uint32_t rgbOf(Colour colour) {
-    return picturePalette()[static_cast<std::size_t>(colour)];
+std::uint32_t RgbOf(Colour colour) {
+    return PicturePalette()[static_cast<std::size_t>(colour)];
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 // Colours as 0xRRGGBB.
 using Palette = std::array<std::uint32_t, 16>;
@@ -30,11 +30,11 @@ enum class Colour : std::uint8_t {
 
 // Picked for toddler drawings: brown, orange, pink and tan matter more
 // there than the classic dark cyan, olive or magenta.
-const Palette& picturePalette();
+const Palette& PicturePalette();
 
 // The classic 16 Windows colours, used for the program icon.
-const Palette& windowsPalette();
+const Palette& WindowsPalette();
 
-std::uint32_t rgbOf(Colour colour);
+std::uint32_t RgbOf(Colour colour);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -11,23 +11,23 @@
 #include <QPainter>
 #include <stdexcept>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 namespace {
 
-QImage drawMotif(const Motif& motif) {
-    QImage tile = newTile(Colour::Ground);
+QImage DrawMotif(const Motif& motif) {
+    QImage tile = NewTile(Colour::Ground);
     QPainter painter(&tile);
     painter.setRenderHint(QPainter::Antialiasing, false);
     motif.draw(painter);
     return tile;
 }
 
-NamedFile bitmapFile(const QString& fileName, const QImage& image) {
-    return {fileName, encodeBitmapFile(quantise(image, picturePalette()))};
+NamedFile BitmapFile(const QString& fileName, const QImage& image) {
+    return {fileName, EncodeBitmapFile(Quantise(image, PicturePalette()))};
 }
 
-std::vector<std::uint8_t> pngBytes(const QImage& image) {
+std::vector<std::uint8_t> PngBytes(const QImage& image) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -39,41 +39,41 @@ std::vector<std::uint8_t> pngBytes(const QImage& image) {
 
 } // namespace
 
-std::vector<NamedFile> pictureFiles() {
+std::vector<NamedFile> PictureFiles() {
     std::vector<NamedFile> files;
-    files.push_back(bitmapFile(QStringLiteral("Picture0.bmp"), drawBackPicture()));
+    files.push_back(BitmapFile(QStringLiteral("Picture0.bmp"), DrawBackPicture()));
     char letter = 'a';
-    for (const Motif& motif : motifs()) {
-        files.push_back(bitmapFile(QStringLiteral("Picture%1.bmp").arg(QChar::fromLatin1(letter)),
-                                   drawMotif(motif)));
+    for (const Motif& motif : Motifs()) {
+        files.push_back(BitmapFile(QStringLiteral("Picture%1.bmp").arg(QChar::fromLatin1(letter)),
+                                   DrawMotif(motif)));
         ++letter;
     }
     return files;
 }
 
-const std::vector<int>& iconPngSizes() {
+const std::vector<int>& IconPngSizes() {
     static const std::vector<int> sizes{16, 22, 24, 32, 48, 64, 128, 256};
     return sizes;
 }
 
-std::vector<NamedFile> iconFiles() {
+std::vector<NamedFile> IconFiles() {
     // The icon images only use the first 2 or 16 palette entries, so the
     // 2-colour one gets a palette that starts with black and white.
     Palette blackAndWhite{};
     blackAndWhite[1] = 0xFFFFFF;
     const std::vector<IconImage> images{
-        {quantise(drawProgramIcon(32, IconStyle::Monochrome, false), blackAndWhite), 1},
-        {quantise(drawProgramIcon(32, IconStyle::Colour, false), windowsPalette()), 4},
-        {quantise(drawProgramIcon(16, IconStyle::Colour, false), windowsPalette()), 4},
+        {Quantise(DrawProgramIcon(32, IconStyle::Monochrome, false), blackAndWhite), 1},
+        {Quantise(DrawProgramIcon(32, IconStyle::Colour, false), WindowsPalette()), 4},
+        {Quantise(DrawProgramIcon(16, IconStyle::Colour, false), WindowsPalette()), 4},
     };
     std::vector<NamedFile> files;
-    files.push_back({QStringLiteral("tandolo.ico"), encodeIconFile(images)});
-    for (const int size : iconPngSizes()) {
+    files.push_back({QStringLiteral("tandolo.ico"), EncodeIconFile(images)});
+    for (const int size : IconPngSizes()) {
         // Small sizes stay crisp; from 48 pixels on, smooth edges look better.
         files.push_back({QStringLiteral("tandolo-%1.png").arg(size),
-                         pngBytes(drawProgramIcon(size, IconStyle::Colour, size >= 48))});
+                         PngBytes(DrawProgramIcon(size, IconStyle::Colour, size >= 48))});
     }
     return files;
 }
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 struct NamedFile {
     QString fileName;
@@ -13,12 +13,12 @@ struct NamedFile {
 };
 
 // Picture0.bmp, the back, then Picturea.bmp .. Picturez.bmp, the motifs.
-std::vector<NamedFile> pictureFiles();
+std::vector<NamedFile> PictureFiles();
 
 // tandolo.ico and the PNG renderings, tandolo-<size>.png.
-std::vector<NamedFile> iconFiles();
+std::vector<NamedFile> IconFiles();
 
 // The sizes of the PNG renderings of the icon.
-const std::vector<int>& iconPngSizes();
+const std::vector<int>& IconPngSizes();
 
-} // namespace tandolo::pictures
+} // namespace tandolo

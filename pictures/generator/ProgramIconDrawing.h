@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace tandolo::pictures {
+namespace tandolo {
 
 enum class IconStyle {
     Colour,     // white window, cyan title bar, grey shadow
@@ -12,6 +12,6 @@ enum class IconStyle {
 // The program icon, a small window seen at a slant, drawn on a transparent
 // square of the given size. Without antialiasing every pixel is a colour of
 // the drawing, as the 16-colour and 2-colour images need.
-QImage drawProgramIcon(int size, IconStyle style, bool antialias);
+QImage DrawProgramIcon(int size, IconStyle style, bool antialias);
 
-} // namespace tandolo::pictures
+} // namespace tandolo

@@ -16,9 +16,9 @@
 
 namespace {
 
-using tandolo::pictures::NamedFile;
+using tandolo::NamedFile;
 
-void writeAll(const QString& dirName, const std::vector<NamedFile>& files) {
+void WriteAll(const QString& dirName, const std::vector<NamedFile>& files) {
     if (!QDir().mkpath(dirName)) {
         throw std::runtime_error("cannot create " + dirName.toStdString());
     }
@@ -35,7 +35,7 @@ void writeAll(const QString& dirName, const std::vector<NamedFile>& files) {
     }
 }
 
-int usage() {
+int Usage() {
     std::fputs("usage: tandolo-picture-generator pictures DIR\n"
                "       tandolo-picture-generator icons DIR\n"
                "       tandolo-picture-generator contact-sheet PICTURES_DIR ICONS_DIR OUT.png\n",
@@ -49,22 +49,22 @@ int main(int argc, char* argv[]) {
     const std::string mode = argc > 1 ? argv[1] : "";
     try {
         if (mode == "pictures" && argc == 3) {
-            writeAll(QString::fromLocal8Bit(argv[2]), tandolo::pictures::pictureFiles());
+            WriteAll(QString::fromLocal8Bit(argv[2]), tandolo::PictureFiles());
         } else if (mode == "icons" && argc == 3) {
-            writeAll(QString::fromLocal8Bit(argv[2]), tandolo::pictures::iconFiles());
+            WriteAll(QString::fromLocal8Bit(argv[2]), tandolo::IconFiles());
         } else if (mode == "contact-sheet" && argc == 5) {
             // Text needs fonts, and fonts need a GUI application; no screen is needed.
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             }
             QGuiApplication app(argc, argv);
-            const QImage sheet = tandolo::pictures::drawContactSheet(
-                QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+            const QImage sheet = tandolo::DrawContactSheet(QString::fromLocal8Bit(argv[2]),
+                                                           QString::fromLocal8Bit(argv[3]));
             if (!sheet.save(QString::fromLocal8Bit(argv[4]), "PNG")) {
                 throw std::runtime_error(std::string("cannot write ") + argv[4]);
             }
         } else {
-            return usage();
+            return Usage();
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tandolo-picture-generator: %s\n", error.what());

@@ -5,6 +5,8 @@ layout with xdotool and reads the screen with ImageMagick's import. Used by the
 end-to-end tests and by the benchmarks. Standard library only.
 """
 
+import ctypes
+import ctypes.util
 import hashlib
 import os
 import select
@@ -291,10 +293,12 @@ class Program:
     def env(self):
         env = self.xserver.env()
         env["QT_QPA_PLATFORM"] = "xcb"
-        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         runtime = os.path.join(self.xserver.work_dir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env["XDG_RUNTIME_DIR"] = runtime
+        # No sound through the desktop's sound server, and none started for a
+        # test: a test that wants sound names a server of its own.
+        env.setdefault("PULSE_SERVER", "unix:" + os.path.join(runtime, "no-sound-server"))
         return env
 
     def start(self):
@@ -393,10 +397,90 @@ def window_info(env, window_id):
     return info
 
 
+def press_keys(env, window_id, keys):
+    """Gives the window the keyboard focus and presses the keys one after another
+    (xdotool key names such as "Tab", "shift+Tab", "space")."""
+    run(["xdotool", "windowfocus", "--sync", window_id], env=env)
+    run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=env)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    # Xlib's XEvent is 24 longs whatever the kind of event.
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+_NO_EVENT_MASK = 0
+_CURRENT_TIME = 0
+
+
+def _xlib():
+    name = ctypes.util.find_library("X11")
+    if name is None:
+        raise Failure("libX11 not found; it is needed to send a close request")
+    xlib = ctypes.CDLL(name)
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetWMProtocols.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                     ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                     ctypes.POINTER(ctypes.c_int)]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def request_close(env, window_id):
+    """Asks a window to close as a window manager does for its close button.
+
+    Sends the WM_PROTOCOLS client message WM_DELETE_WINDOW, which the window
+    must have named among its protocols; the program decides what to do with
+    it (xdotool windowclose would destroy the window instead).
+    """
+    xlib = _xlib()
+    display = xlib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open display %s" % env["DISPLAY"])
+    try:
+        window = int(window_id, 0)
+        protocols = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        delete = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        atoms = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_int(0)
+        named = []
+        if xlib.XGetWMProtocols(display, window, ctypes.byref(atoms), ctypes.byref(count)):
+            named = [atoms[i] for i in range(count.value)]
+            xlib.XFree(atoms)
+        if delete not in named:
+            raise Failure("window %s does not take WM_DELETE_WINDOW requests" % window_id)
+        event = _XEvent()
+        event.xclient.type = _CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = delete
+        event.xclient.data[1] = _CURRENT_TIME
+        if not xlib.XSendEvent(display, window, 0, _NO_EVENT_MASK, ctypes.byref(event)):
+            raise Failure("XSendEvent refused the close request for window %s" % window_id)
+        xlib.XSync(display, 0)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
 def press_return(env, window_id):
     """Gives the window the keyboard focus and presses Return."""
-    run(["xdotool", "windowfocus", "--sync", window_id], env=env)
-    run(["xdotool", "key", "--clearmodifiers", "Return"], env=env)
+    press_keys(env, window_id, ["Return"])
 
 
 class Session:

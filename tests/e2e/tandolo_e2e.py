@@ -10,6 +10,7 @@ Exit status 0 when every check of the scenario holds, 1 on a failed check,
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -479,6 +480,30 @@ def scenario_sixteen_fields(args, session):
     step("fields 1..16 show the back picture")
 
 
+def scenario_keyboard(args, session):
+    program = session.program
+    program.find_window()
+    pictures = d.PictureSet(args.pictures)
+    wait_for_backs(program, pictures)
+    env = program.xserver.env()
+    # The focus starts on field 1; "16 Felder" is 33 Tabs on, the new-game
+    # button 17 Shift+Tabs back from there.
+    d.press_keys(env, program.window_id,
+                 ["Tab"] * 33 + ["space"] + ["shift+Tab"] * 17 + ["space"])
+    wait_shot(program, lambda s: all(s.field_hidden(n) for n in d.RIGHT_HALF),
+              "Tab to \"16 Felder\", Space, Shift+Tab to the new-game button and Space "
+              "did not start a 16-field game")
+    step("Tab reaches \"16 Felder\", Space selects it, Shift+Tab and Space start a new game")
+    # With fields 17..32 off the board the new-game button is followed by the
+    # two option buttons. Once "16 Felder" has had the focus, Qt alone would
+    # skip "32 Felder" and tick "offenes Spiel" here instead.
+    d.press_keys(env, program.window_id,
+                 ["Tab", "Tab", "space", "shift+Tab", "shift+Tab", "space"])
+    wait_for_backs(program, pictures)
+    step("Tab reaches \"32 Felder\" after \"16 Felder\", Space selects it, and the next "
+         "game is concealed play with 32 fields")
+
+
 def scenario_parents_pages(args, session):
     program = session.program
     program.find_window()
@@ -603,6 +628,110 @@ def scenario_broken_pictures(args, session):
     program.check_running("after a whole game with broken pictures")
 
 
+# --- closing the window ----------------------------------------------------
+
+def request_close(program):
+    """Asks the main window to close, as a window manager's close button does."""
+    program.check_running("before the close request")
+    d.request_close(program.xserver.env(), program.window_id)
+    return time.monotonic()
+
+
+def expect_clean_exit(program, requested, timeout=REACTION):
+    """The program ends by itself with status 0 and says nothing on its way."""
+    try:
+        code = program.process.wait(max(0.0, requested + timeout - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        raise d.Failure("the program still runs %.0f s after the close request" % timeout)
+    ended = time.monotonic() - requested
+    # Leak and sanitizer reports, Qt's warnings and our own complaints all
+    # land here; a clean close has none of them.
+    output = program.output().strip()
+    if code != 0:
+        raise d.Failure("after the close request the program exited with status %d; its "
+                        "output:\n%s" % (code, output))
+    if output:
+        raise d.Failure("the program exited with status 0 but wrote:\n" + output)
+    step("the program ended %.1f s after the close request, with status 0 and no output"
+         % ended)
+    return ended
+
+
+def start_concealed(args, program, sixteen):
+    """A concealed game of 16 or 32 fields, and a player who knows its backs."""
+    program.find_window()
+    looks = Looks(d.PictureSet(args.pictures))
+    fields = d.LEFT_HALF if sixteen else d.ALL_FIELDS
+    if sixteen:
+        shot = start_sixteen_field_game(program, looks)
+    else:
+        shot = wait_for_backs(program, looks.pictures)
+    looks.learn_back(shot, fields)
+    return Player(program, looks, fields)
+
+
+def scenario_close_mid_game(args, session):
+    """Closed with one pair found and an unequal pair face up, its cover-up due."""
+    program = session.program
+    player = start_concealed(args, program, sixteen=False)
+    player.learn_pair()
+    player.play_turn()
+    while True:
+        first = player.next_unknown()
+        player.open_first(first)
+        second = player.next_unknown(exclude=(first,))
+        if not player.open_second(first, second):
+            break
+        player.wait_hidden(first, second)
+    step("%d pairs found, fields %d and %d face up and unequal" %
+         (player.pairs_found, first, second))
+    expect_clean_exit(program, request_close(program))
+
+
+def scenario_close_during_pause(args, session):
+    """Closed while a found pair pauses the game: the close waits for the pause."""
+    program = session.program
+    player = start_concealed(args, program, sixteen=False)
+    pair = player.learn_pair()
+    player.open_first(pair[0])
+    clicked = time.monotonic()
+    if not player.open_second(*pair):
+        raise d.Failure("fields %d and %d show the same motif but are no pair" % pair)
+    requested = request_close(program)
+    step("close request %.1f s after the second click of pair %d/%d" %
+         (requested - clicked, pair[0], pair[1]))
+    time.sleep(max(0.0, clicked + 1.0 - time.monotonic()))
+    shot = program.shot()
+    for n in pair:
+        if player.looks.of(shot.field_picture(n)) != player.known[n]:
+            raise d.Failure("1 s after the second click field %d no longer shows its motif; "
+                            "the close cut the pause short" % n)
+    step("1 s after the second click the window is still open with the pair in view")
+    expect_clean_exit(program, requested)
+    if time.monotonic() - clicked < 1.5:
+        raise d.Failure("the program ended before the two-second pause was over")
+
+
+def scenario_close_at_end_box(args, session):
+    """Closed while the end-of-game message box is open."""
+    program = session.program
+    player = start_concealed(args, program, sixteen=True)
+    player.play_to_end()
+    wait_message_box(program, "Glückwunsch")
+    step("the last pair after %d turns brings the message box Glückwunsch" % player.turns)
+    expect_clean_exit(program, request_close(program))
+
+
+def scenario_close_at_parents_page(args, session):
+    """Closed while the first of the four parents' pages is open: no page follows."""
+    program = session.program
+    program.find_window()
+    program.click_control(d.COMMAND2)
+    wait_message_box(program, r"^Hinweise für die Eltern \(1\)$")
+    step("the first parents' page is open")
+    expect_clean_exit(program, request_close(program))
+
+
 # --- folders the program starts in -----------------------------------------
 
 def with_pictures(args):
@@ -645,12 +774,21 @@ SCENARIOS = {
     "concealed_game": (scenario_concealed_game, with_pictures, False),
     "open_play": (scenario_open_play, with_pictures, False),
     "sixteen_fields": (scenario_sixteen_fields, with_pictures, False),
+    "keyboard": (scenario_keyboard, with_pictures, False),
     "parents_pages": (scenario_parents_pages, with_pictures, False),
     "notice_flash": (scenario_notice_flash, with_pictures, False),
     "shipped_pictures": (scenario_shipped_pictures, empty_folder, False),
     "placeholders": (scenario_placeholders, empty_folder, True),
     "broken_pictures": (scenario_broken_pictures, broken_files, True),
+    "close_mid_game": (scenario_close_mid_game, with_pictures, False),
+    "close_during_pause": (scenario_close_during_pause, with_pictures, False),
+    "close_at_end_box": (scenario_close_at_end_box, with_pictures, False),
+    "close_at_parents_page": (scenario_close_at_parents_page, with_pictures, False),
 }
+
+# Scenarios that end the program themselves.
+ENDS_PROGRAM = {"close_mid_game", "close_during_pause", "close_at_end_box",
+                "close_at_parents_page"}
 
 
 def main():
@@ -674,7 +812,8 @@ def main():
         with d.Session(executable, prepare, name=args.scenario,
                        keep_dir=args.evidence or None) as session:
             function(args, session)
-            session.program.check_running("at the end of the scenario")
+            if args.scenario not in ENDS_PROGRAM:
+                session.program.check_running("at the end of the scenario")
     except d.Skip as skip:
         print("skipped: %s" % skip)
         return SKIPPED

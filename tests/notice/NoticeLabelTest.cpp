@@ -1,5 +1,6 @@
 // The real version notice on screen: its text colour follows the codes the
-// flash sets, in whatever colours the current palette gives them.
+// flash sets, in whatever colours the current palette gives them; all labels
+// follow a new colour scheme while the program runs.
 #include "window/Form1.h"
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"
@@ -191,6 +192,76 @@ INSTANTIATE_TEST_SUITE_P(
                       PaletteCase{"TwoAlike", QColor(160, 0, 0), QColor(0, 0, 200),
                                   QColor(0, 0, 200), QColor(120, 0, 140)}),
     [](const ::testing::TestParamInfo<PaletteCase>& row) { return std::string(row.param.name); });
+
+// A new scheme while the program runs, for the whole desktop or for this
+// window alone.
+class SchemeChange : public FormInTempDir, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SchemeChange, LabelsShowTheNewColoursOfTheirCodesAndKeepTheCodes) {
+    const bool onWindow = GetParam();
+    Form1& form = MakeForm();
+    form.Operations().SetTimerInterval(Timer::Timer2, 3'600'000);
+    form.Operations().SetLabelForeColor(Label::Label3, ColorCode::InfoText);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QPalette scheme = QApplication::palette();
+    const std::pair<QPalette::ColorRole, QColor> changes[] = {
+        {QPalette::ButtonText, QColor(150, 0, 0)},
+        {QPalette::ToolTipText, QColor(0, 0, 170)},
+        {QPalette::Base, QColor(255, 250, 200)},
+        {QPalette::Window, QColor(170, 210, 170)},
+        // What a label would show if it fell back to the inherited text colour.
+        {QPalette::WindowText, QColor(0, 120, 120)},
+    };
+    for (const auto& [role, colour] : changes) {
+        ASSERT_GT(Distance(scheme.color(role), colour), 48);
+        scheme.setColor(role, colour);
+    }
+    if (onWindow) {
+        form.setPalette(scheme);
+    } else {
+        QApplication::setPalette(scheme);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.palette().color(QPalette::Window), scheme.color(QPalette::Window));
+
+    const WindowControls& controls = form.Controls();
+    const struct {
+        QLabel* widget;
+        Label label;
+        std::uint32_t code;
+        QColor text, background;
+    } labels[] = {
+        {controls.label1, Label::Label1, ColorCode::ButtonText, QColor(150, 0, 0),
+         QColor(255, 250, 200)},
+        {controls.label2, Label::Label2, ColorCode::ButtonText, QColor(150, 0, 0),
+         QColor(255, 250, 200)},
+        {controls.label3, Label::Label3, ColorCode::InfoText, QColor(0, 0, 170),
+         QColor(170, 210, 170)},
+    };
+    for (const auto& row : labels) {
+        SCOPED_TRACE(row.widget->objectName().toStdString());
+        EXPECT_EQ(form.Operations().GetLabelForeColor(row.label), row.code);
+        EXPECT_EQ(row.widget->palette().color(QPalette::WindowText), row.text);
+        EXPECT_EQ(row.widget->palette().color(QPalette::Window), row.background);
+        const QImage look = row.widget->grab().toImage();
+        EXPECT_EQ(look.pixelColor(look.width() - 4, look.height() / 2), row.background);
+        EXPECT_GT(CountNear(look, row.text, row.background), 10);
+        EXPECT_EQ(CountNear(look, scheme.color(QPalette::WindowText), row.background), 0);
+    }
+
+    // The next tick of the flash takes its colour from the new scheme too.
+    form.Timer2_Timer();
+    EXPECT_EQ(form.Operations().GetLabelForeColor(Label::Label3), ColorCode::HighlightText);
+    EXPECT_EQ(controls.label3->palette().color(QPalette::WindowText),
+              scheme.color(QPalette::HighlightedText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SchemeChange, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "OnTheWindow" : "OnTheDesktop");
+                         });
 
 } // namespace
 } // namespace tandolo

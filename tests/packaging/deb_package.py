@@ -7,6 +7,10 @@
   start     unpack the package into a scratch root and start the program the
             way its desktop entry says, on a private Xvfb, and look at the
             window it opens
+  lintian   run lintian --pedantic on the package: no tag left but those the
+            package overrides, each with its reason
+  hardening run hardening-check on the packaged program and compare the
+            package build's compile flags with what dpkg-buildflags gives
 
 Every step runs its tools with time limits; the start step always stops its
 program and its X server, also when it is interrupted.
@@ -15,6 +19,7 @@ program and its X server, also when it is interrupted.
 import argparse
 import glob
 import gzip
+import json
 import os
 import re
 import select
@@ -30,6 +35,7 @@ import xml.etree.ElementTree as ET
 
 APP_ID = "org.tandolo.tandolo"
 PREFIX = "/usr"
+PROGRAM = PREFIX + "/games/tandolo"
 CLIENT_SIZE = (719, 438)
 FIELD_LEFTS = [8 + 88 * c for c in range(8)]
 FIELD_TOPS = [8 + 88 * r for r in range(4)]
@@ -177,15 +183,15 @@ def contents(args):
 
     root = unpack(deb, work)
     try:
-        check_installed_tree(root)
+        check_installed_tree(root, fields["Version"])
     finally:
         shutil.rmtree(root, ignore_errors=True)
     print("package contents are complete")
 
 
-def check_installed_tree(root):
-    program = inside(root, "/usr/bin/tandolo")
-    check(os.access(program, os.X_OK), "no executable /usr/bin/tandolo")
+def check_installed_tree(root, version):
+    program = inside(root, PROGRAM)
+    check(os.access(program, os.X_OK), "no executable " + PROGRAM)
     kind = run_ok(["file", "-b", program], 30).stdout
     check("ELF" in kind and "not stripped" not in kind, "program is not a stripped ELF: " + kind)
 
@@ -226,6 +232,13 @@ def check_installed_tree(root):
     check(pictures in page, "man page does not name the installed picture folder")
 
     check(os.path.isfile(inside(root, "/usr/share/doc/tandolo/copyright")), "no copyright file")
+    changelog = inside(root, "/usr/share/doc/tandolo/changelog.Debian.gz")
+    check(os.path.isfile(changelog), "no changelog.Debian.gz")
+    with gzip.open(changelog, "rb") as f:
+        parsed = run_ok(["dpkg-parsechangelog", "-l-", "-SVersion"], 60, input=f.read().decode(),
+                        text=True).stdout.strip()
+    check(parsed == version, "the changelog's last entry is version %r, the package %r"
+          % (parsed, version))
 
 
 # --- start -----------------------------------------------------------------
@@ -314,7 +327,8 @@ def start(args):
         # The launcher's way: Exec (no field codes here) found on PATH, run in Path,
         # both moved into the scratch root.
         command = [word for word in shlex.split(entry["Exec"]) if not word.startswith("%")]
-        search_path = inside(root, "/usr/bin") + os.pathsep + os.environ.get("PATH", "")
+        search_path = os.pathsep.join([inside(root, PREFIX + "/games"), inside(root, PREFIX + "/bin"),
+                                       os.environ.get("PATH", "")])
         program = shutil.which(command[0], path=search_path)
         check(program is not None and program.startswith(root + os.sep),
               "Exec=%s does not resolve into the package: %s" % (entry["Exec"], program))
@@ -393,9 +407,114 @@ def start(args):
         processes.stop_all()
 
 
+# --- lintian ---------------------------------------------------------------
+
+def lintian(args):
+    """Every tag lintian --pedantic knows is either fixed or overridden in the
+    package with a comment saying why; errors and warnings may be overridden
+    only where the tag's own explanation allows it, which review sees here."""
+    work = os.path.abspath(args.work)
+    deb = the_package(work)
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    result = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
+                  "--show-overrides", "--allow-root", "--no-cfg", "--tag-display-limit", "0",
+                  deb], 900, env=env)
+    print("lintian --pedantic:\n" + ((result.stdout + result.stderr).strip() or "(no tags)"))
+    check(result.returncode == 0 and not result.stderr.strip(),
+          "lintian failed (exit %d)" % result.returncode)
+    lines = result.stdout.splitlines()
+    reported = []
+    for number, line in enumerate(lines):
+        match = re.match(r"([A-Z]): tandolo(?: \w+)?: ([a-z0-9-]+)", line)
+        if not match:
+            continue
+        kind, tag = match.groups()
+        if kind == "O":
+            check(number > 0 and lines[number - 1].startswith("N: "),
+                  "the override of %s has no comment saying why" % tag)
+        else:
+            reported.append("%s: %s" % (kind, tag))
+    check(not reported, "lintian reports %s" % ", ".join(reported))
+    print("lintian: no error, no warning, no other tag")
+
+
+# --- hardening -------------------------------------------------------------
+
+# Flags that dpkg-buildflags adds by default from dpkg 1.22 on, per architecture;
+# the build uses them already.
+NEWER_DEBIAN_FLAGS = {
+    "amd64": ["-fstack-clash-protection", "-fcf-protection"],
+    "arm64": ["-fstack-clash-protection"],
+}
+
+
+def debian_hardening_flags():
+    """The compile flags dpkg-buildflags adds for hardening=+all, without the
+    optimisation, debugging and reproducibility flags, which are the build type's."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("DEB_")}
+    env["DEB_BUILD_MAINT_OPTIONS"] = "hardening=+all reproducible=-all"
+    flags = []
+    for kind in ("CPPFLAGS", "CXXFLAGS"):
+        flags += run_ok(["dpkg-buildflags", "--get", kind], 60, env=env).stdout.split()
+    architecture = run_ok(["dpkg", "--print-architecture"], 60).stdout.strip()
+    flags += [f for f in NEWER_DEBIAN_FLAGS.get(architecture, []) if f not in flags]
+    return [flag for flag in flags if not re.match(r"-(g|O)", flag)]
+
+
+def cache_value(tree, name):
+    with open(os.path.join(tree, "CMakeCache.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].strip()
+    raise Failure("%s is not in the CMake cache of %s" % (name, tree))
+
+
+def start_files_mark_cet(compiler):
+    """Whether the C library's start file carries the x86 IBT and SHSTK marks.
+
+    The linker marks a program for control-flow protection only when every
+    object it links does; Debian 12's glibc start files do not, so no program
+    there has the mark, whatever its own code was compiled with."""
+    start_file = run_ok([compiler, "-print-file-name=Scrt1.o"], 60).stdout.strip()
+    if not os.path.isabs(start_file):
+        return False
+    notes = run_ok(["readelf", "-n", start_file], 60).stdout
+    return "IBT" in notes and "SHSTK" in notes
+
+
+def hardening(args):
+    work = os.path.abspath(args.work)
+    deb = the_package(work)
+    tree = os.path.join(work, "build")
+
+    wanted = debian_hardening_flags()
+    print("Debian's hardening flags: %s" % " ".join(wanted))
+    with open(os.path.join(tree, "compile_commands.json"), encoding="utf-8") as f:
+        commands = json.load(f)
+    check(commands, "no compile commands in %s" % tree)
+    for command in commands:
+        words = shlex.split(command["command"]) if "command" in command else command["arguments"]
+        missing = [flag for flag in wanted if flag not in words]
+        check(not missing, "%s is compiled without %s" % (command["file"], " ".join(missing)))
+    print("every compile command of the package build carries them")
+
+    checker = ["hardening-check"]
+    if not start_files_mark_cet(cache_value(tree, "CMAKE_CXX_COMPILER")):
+        print("the C library's start files lack the control-flow protection marks, so no "
+              "program linked here can carry them: hardening-check --nocfprotection")
+        checker.append("--nocfprotection")
+    root = unpack(deb, work)
+    try:
+        result = run(checker + [inside(root, PROGRAM)], 120)
+        print((result.stdout + result.stderr).replace(root, ""))
+        check(result.returncode == 0, "hardening-check fails on %s" % PROGRAM)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("step", choices=("build", "contents", "start"))
+    parser.add_argument("step", choices=("build", "contents", "start", "lintian", "hardening"))
     parser.add_argument("--work", required=True, help="folder for the package build and its checks")
     parser.add_argument("--source", help="source folder (build)")
     parser.add_argument("--generator", help="CMake generator (build)")
@@ -406,7 +525,8 @@ def main():
     parser.add_argument("--build-timeout", type=int, default=1500, help="seconds (build)")
     args = parser.parse_args()
     try:
-        {"build": build, "contents": contents, "start": start}[args.step](args)
+        {"build": build, "contents": contents, "start": start, "lintian": lintian,
+         "hardening": hardening}[args.step](args)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1

@@ -9,13 +9,13 @@ namespace {
 
 using namespace tandolo::test;
 
-QStringList filesIn(const QString& dir) {
+QStringList FilesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
-void generate(const QString& mode, const QString& dir) {
+void Generate(const QString& mode, const QString& dir) {
     QProcess generator;
-    generator.start(generatorPath(), {mode, dir});
+    generator.start(GeneratorPath(), {mode, dir});
     ASSERT_TRUE(generator.waitForFinished(60000)) << generator.errorString().toStdString();
     ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
@@ -29,24 +29,24 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
         QString builtDir;
         qsizetype fileCount;
     } outputs[] = {
-        {"pictures", picturesDir(), 27},
-        {"icons", iconsDir(), 1 + static_cast<qsizetype>(kIconPngSizes.size())},
+        {"pictures", PicturesDir(), 27},
+        {"icons", IconsDir(), 1 + static_cast<qsizetype>(IconPngSizes.size())},
     };
     for (const auto& output : outputs) {
         SCOPED_TRACE(output.mode);
         QTemporaryDir first;
         QTemporaryDir second;
         ASSERT_TRUE(first.isValid() && second.isValid());
-        generate(QString::fromLatin1(output.mode), first.path());
-        generate(QString::fromLatin1(output.mode), second.path());
+        Generate(QString::fromLatin1(output.mode), first.path());
+        Generate(QString::fromLatin1(output.mode), second.path());
 
-        const QStringList names = filesIn(first.path());
+        const QStringList names = FilesIn(first.path());
         EXPECT_EQ(names.size(), output.fileCount);
-        EXPECT_EQ(filesIn(second.path()), names);
+        EXPECT_EQ(FilesIn(second.path()), names);
         for (const QString& name : names) {
-            const auto bytes = readBytes(QDir(first.path()).filePath(name));
-            EXPECT_EQ(readBytes(QDir(second.path()).filePath(name)), bytes) << name.toStdString();
-            EXPECT_EQ(readBytes(QDir(output.builtDir).filePath(name)), bytes)
+            const auto bytes = ReadBytes(QDir(first.path()).filePath(name));
+            EXPECT_EQ(ReadBytes(QDir(second.path()).filePath(name)), bytes) << name.toStdString();
+            EXPECT_EQ(ReadBytes(QDir(output.builtDir).filePath(name)), bytes)
                 << name.toStdString() << " differs from the build's";
         }
     }

@@ -15,13 +15,13 @@ using namespace tandolo::test;
 // This executable links tandolo_icon and nothing that mentions its
 // resources, so finding them proves that linking the library brings them.
 TEST(ProgramIcon, CarriesTheWindowSizesAsResources) {
-    for (const int size : kWindowIconSizes) {
+    for (const int size : WindowIconSizes) {
         SCOPED_TRACE(size);
         QFile resource(QStringLiteral(":/tandolo/icons/tandolo-%1.png").arg(size));
         ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
         const QByteArray bytes = resource.readAll();
         const auto generated =
-            readBytes(QDir(iconsDir()).filePath(QStringLiteral("tandolo-%1.png").arg(size)));
+            ReadBytes(QDir(IconsDir()).filePath(QStringLiteral("tandolo-%1.png").arg(size)));
         EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), generated);
     }
 }
@@ -30,12 +30,12 @@ TEST(ProgramIcon, OffersTheWindowSizesAndPaintsTheGeneratedImages) {
     const QIcon icon = tandolo::ProgramIcon();
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
-    for (const int size : kWindowIconSizes) {
+    for (const int size : WindowIconSizes) {
         SCOPED_TRACE(size);
         EXPECT_TRUE(sizes.contains(QSize(size, size)));
         const QImage painted = icon.pixmap(QSize(size, size)).toImage();
         const QImage generated(
-            QDir(iconsDir()).filePath(QStringLiteral("tandolo-%1.png").arg(size)));
+            QDir(IconsDir()).filePath(QStringLiteral("tandolo-%1.png").arg(size)));
         ASSERT_EQ(painted.size(), QSize(size, size));
         EXPECT_EQ(painted.convertToFormat(QImage::Format_ARGB32),
                   generated.convertToFormat(QImage::Format_ARGB32));

@@ -8,15 +8,15 @@
 
 namespace {
 
-using namespace tandolo::pictures;
+using namespace tandolo;
 
 // An odd width, so rows end in half a byte and need padding; no symmetry,
 // so flipped rows or swapped nibbles show.
-IndexedImage pattern(int width, int height, int colours) {
+IndexedImage Pattern(int width, int height, int colours) {
     IndexedImage image;
     image.width = width;
     image.height = height;
-    image.palette = picturePalette();
+    image.palette = PicturePalette();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             image.indices.push_back(static_cast<std::uint8_t>((x + 3 * y + y * y) % colours));
@@ -25,21 +25,21 @@ IndexedImage pattern(int width, int height, int colours) {
     return image;
 }
 
-QRgb opaque(std::uint32_t rgb) {
+QRgb Opaque(std::uint32_t rgb) {
     return 0xFF000000 | rgb;
 }
 
 // Qt's decoders are an independent reader of our bytes.
 TEST(BmpWriter, WritesPixelsThatQtReadsBackExactly) {
-    const IndexedImage image = pattern(7, 5, 16);
-    const std::vector<std::uint8_t> file = encodeBitmapFile(image);
+    const IndexedImage image = Pattern(7, 5, 16);
+    const std::vector<std::uint8_t> file = EncodeBitmapFile(image);
     EXPECT_EQ(file.size(), 14u + 40u + 64u + 4u * 5u);
 
     const QImage decoded = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP");
     ASSERT_EQ(decoded.size(), QSize(7, 5));
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 7; ++x) {
-            EXPECT_EQ(decoded.pixel(x, y), opaque(image.palette[image.at(x, y)]))
+            EXPECT_EQ(decoded.pixel(x, y), Opaque(image.palette[image.At(x, y)]))
                 << "at " << x << "," << y;
         }
     }
@@ -52,7 +52,7 @@ TEST(IcoWriter, WritesImagesAndMasksThatQtReadsBackExactly) {
     } cases[] = {{9, 1}, {9, 4}, {6, 4}};
     std::vector<IconImage> icons;
     for (const auto& c : cases) {
-        IndexedImage image = pattern(c.size, c.size, 1 << c.bitsPerPixel);
+        IndexedImage image = Pattern(c.size, c.size, 1 << c.bitsPerPixel);
         image.palette[1] = 0xFFFFFF; // the 1-bit image is black and white
         image.transparent.assign(image.indices.size(), false);
         for (int i = 0; i < c.size; ++i) {
@@ -61,7 +61,7 @@ TEST(IcoWriter, WritesImagesAndMasksThatQtReadsBackExactly) {
         image.transparent[1] = true;
         icons.push_back({image, c.bitsPerPixel});
     }
-    const std::vector<std::uint8_t> file = encodeIconFile(icons);
+    const std::vector<std::uint8_t> file = EncodeIconFile(icons);
 
     QByteArray data(reinterpret_cast<const char*>(file.data()),
                     static_cast<qsizetype>(file.size()));
@@ -77,10 +77,10 @@ TEST(IcoWriter, WritesImagesAndMasksThatQtReadsBackExactly) {
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const QRgb pixel = decoded.pixel(x, y);
-                if (image.isTransparent(x, y)) {
+                if (image.IsTransparent(x, y)) {
                     EXPECT_EQ(qAlpha(pixel), 0) << "at " << x << "," << y;
                 } else {
-                    EXPECT_EQ(pixel, opaque(image.palette[image.at(x, y)]))
+                    EXPECT_EQ(pixel, Opaque(image.palette[image.At(x, y)]))
                         << "at " << x << "," << y;
                 }
             }

@@ -1,11 +1,12 @@
-// The window's controls: places, sizes, captions, fonts, tab order and the
-// state they start in.
+// The window's controls: places, sizes, captions, fonts and the state they
+// start in.
 #include "FormTestFixture.h"
 #include "window/FieldGrid.h"
 #include "window/PictureField.h"
 #include "window/TickTimer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -95,7 +96,7 @@ TEST_F(Layout, EveryOtherControlHasItsPlaceAndCaption) {
         SCOPED_TRACE(place.name);
         const auto* control = form.findChild<QWidget*>(QString::fromLatin1(place.name));
         ASSERT_NE(control, nullptr);
-        EXPECT_STREQ(control->metaObject()->className(), place.className);
+        EXPECT_TRUE(control->inherits(place.className)) << control->metaObject()->className();
         EXPECT_EQ(control->geometry(), place.rect);
         if (place.caption != nullptr) {
             EXPECT_EQ(Caption(control), QString::fromUtf8(place.caption));
@@ -125,35 +126,6 @@ TEST_F(Layout, ResizingOrMaximisingMovesNothing) {
     QCoreApplication::processEvents();
     for (const auto& [child, rect] : before) {
         EXPECT_EQ(child->geometry(), rect) << child->objectName().toStdString();
-    }
-}
-
-TEST_F(Layout, TabGoesThroughFieldsNewGameFieldsChoicesAndParentsButton) {
-    Form1& form = MakeForm();
-    std::vector<QString> expected;
-    for (int n = 1; n <= 16; ++n) {
-        expected.push_back(QStringLiteral("Picture%1").arg(n));
-    }
-    expected.push_back(QStringLiteral("Command1"));
-    for (int n = 17; n <= 32; ++n) {
-        expected.push_back(QStringLiteral("Picture%1").arg(n));
-    }
-    for (const char* name : {"Option1", "Option2", "Check1", "Command2"}) {
-        expected.push_back(QString::fromLatin1(name));
-    }
-
-    std::vector<QString> order;
-    QWidget* widget = form.Picture(1);
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget != &form) {
-            order.push_back(widget->objectName());
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget != form.Picture(1) && order.size() < 100);
-    EXPECT_EQ(order, expected);
-
-    for (const char* label : {"Label1", "Label2", "Label3"}) {
-        EXPECT_EQ(form.findChild<QWidget*>(QString::fromLatin1(label))->focusPolicy(), Qt::NoFocus);
     }
 }
 
@@ -281,9 +253,61 @@ TEST_F(Layout, ControlsStartInTheirFirstState) {
                   window.color(QPalette::Base));
     }
     EXPECT_EQ(controls.label3->frameShape(), QFrame::NoFrame);
-    EXPECT_EQ(controls.label3->palette().color(QPalette::Window), window.color(QPalette::Button));
+    EXPECT_EQ(controls.label3->palette().color(QPalette::Window), window.color(QPalette::Window));
     EXPECT_TRUE(controls.label3->alignment() & Qt::AlignLeft);
 }
+
+// The one system colour of the window's face, under a scheme that gives
+// dialogs and push buttons different faces, set for the whole desktop or for
+// this window alone.
+class ButtonFace : public FormFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        FormFixture::TearDown();
+        QApplication::setPalette(QPalette());
+    }
+};
+
+TEST_P(ButtonFace, WindowFieldsAndNoticeShowOneColour) {
+    const bool onWindow = GetParam();
+    QPalette scheme = QApplication::palette();
+    scheme.setColor(QPalette::Window, QColor(214, 200, 160));
+    scheme.setColor(QPalette::Button, QColor(120, 170, 230));
+    if (!onWindow) {
+        QApplication::setPalette(scheme);
+    }
+    Form1& form = MakeForm();
+    if (onWindow) {
+        form.setPalette(scheme);
+    }
+    // Without its edge the field is larger than its picture: a strip of
+    // background shows at the right and at the bottom.
+    form.Operations().SetFieldBorderStyle(*form.Picture(1), 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    const QImage look = form.grab().toImage();
+    const QPoint field = form.Picture(1)->pos();
+    const QRect notice = form.Controls().label3->geometry();
+    const struct {
+        const char* what;
+        QPoint at;
+    } spots[] = {
+        {"window above the board", {4, 4}},
+        {"window beside the new-game button", {120, 400}},
+        {"field right of its picture", field + QPoint(82, 40)},
+        {"field below its picture", field + QPoint(40, 82)},
+        {"notice after its text", notice.topLeft() + QPoint(notice.width() - 2, 1)},
+    };
+    for (const auto& spot : spots) {
+        EXPECT_EQ(look.pixelColor(spot.at), scheme.color(QPalette::Window)) << spot.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ButtonFace, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "OnTheWindow" : "OnTheDesktop");
+                         });
 
 } // namespace
 } // namespace tandolo

@@ -1,0 +1,15 @@
+#include "window/DesktopBell.h"
+
+#include "window/CanberraBackend.h"
+#include "window/DesktopSoundSettings.h"
+
+#include <QApplication>
+
+namespace tandolo {
+
+std::unique_ptr<EventSound> MakeDesktopBell() {
+    return std::make_unique<EventSound>(std::make_unique<CanberraBackend>(),
+                                        ReadDesktopSoundSettings, [] { QApplication::beep(); });
+}
+
+} // namespace tandolo
