@@ -22,6 +22,12 @@ than 10 ms ticks. Prints medians and ratios (--markdown: as markdown, for
 docs/benchmarks.md). Exit status 2 when a target is missed. Without --program
 it builds a release of the game and the floor into build-bench/ first.
 
+With --costly-picture it measures instead what the costliest Picture0.bmp
+files do to a new game (benchmarks/costly_pictures.py), side by side with the
+shipped picture: start-up, the processor time of a new game started with the
+"Neues Spiel" button, and peak memory; with --before, an earlier build in the
+same rounds.
+
 Standard library only; needs Xvfb, xev, xdotool and ImageMagick, and for
 --sound-server PulseAudio's server and tools.
 """
@@ -42,6 +48,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "sound"))
 
+import costly_pictures  # noqa: E402
 import sound_e2e  # noqa: E402
 import tandolo_driver as d  # noqa: E402
 import tandolo_e2e as e2e  # noqa: E402
@@ -308,6 +315,146 @@ def ratio_bar(ratio, width=40):
     return "".join(cells)
 
 
+# --- Costly pictures: what the most expensive Picture0.bmp costs a new game ---
+
+# A new game counts as over once the program has used no processor time for
+# this long; the notice flash is over by then, so nothing else runs.
+NEW_GAME_QUIET = 0.5
+NEW_GAME_LONGEST = 60.0
+COSTLY_VARIANTS = ("shipped",) + tuple(costly_pictures.PICTURES)
+REFUSAL_MARKS = ("cannot load Picture0.bmp", "Picture0.bmp in ")
+
+
+def measure_new_game(xserver, executable, folder, label):
+    """Start-up, processor time of one new game after the flash, peak memory."""
+    watcher = MapWatcher(xserver.env())
+    program = d.Program(xserver, executable, folder, log_name=label + ".log")
+    try:
+        program.start()
+        mapped = watcher.wait_map(60, lambda: program.check_running("before its window"))
+        startup = mapped - program.started
+        program.find_window()
+        time.sleep(max(0.0, mapped + FLASH_END - time.monotonic()))
+        before = run_time_seconds(program.process.pid)
+        program.click_control(d.COMMAND1)
+        new_game = wait_quiet(program.process.pid) - before
+        memory = program.peak_memory_kib()
+        program.check_running("after a new game")
+        output = program.output()
+        return {
+            "startup": startup,
+            "new_game": new_game,
+            "memory": memory,
+            "refused": any(mark in output for mark in REFUSAL_MARKS),
+        }
+    finally:
+        program.stop()
+        watcher.stop()
+
+
+def wait_quiet(pid):
+    """Waits until the process has used no processor time for NEW_GAME_QUIET; its total."""
+    deadline = time.monotonic() + NEW_GAME_LONGEST
+    used = run_time_seconds(pid)
+    quiet_since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = run_time_seconds(pid)
+        if now > used:
+            used = now
+            quiet_since = time.monotonic()
+        elif time.monotonic() - quiet_since >= NEW_GAME_QUIET:
+            return used
+    raise d.Failure("the program was still busy %d s after the click" % NEW_GAME_LONGEST)
+
+
+def costly_folders(temp, pictures):
+    """One folder per variant: the shipped set, Picture0.bmp replaced but in the first."""
+    folders = {}
+    accepted = {}
+    for variant in COSTLY_VARIANTS:
+        folder = os.path.join(temp, variant)
+        os.makedirs(folder)
+        d.copy_pictures(pictures, folder)
+        if variant != "shipped":
+            accepted[variant] = costly_pictures.write(variant,
+                                                      os.path.join(folder, "Picture0.bmp"))
+        folders[variant] = folder
+    return folders, accepted
+
+
+def run_costly(programs, pictures, rounds):
+    """Every (program, variant) once per round, the first one changing each round."""
+    temp = tempfile.mkdtemp(prefix="tandolo-costly-")
+    try:
+        folders, accepted = costly_folders(temp, pictures)
+        runs = [(name, variant) for name in programs for variant in COSTLY_VARIANTS]
+        results = {run: [] for run in runs}
+        with d.XServer(temp) as xserver:
+            for round_number in range(rounds):
+                shift = round_number % len(runs)
+                for name, variant in runs[shift:] + runs[:shift]:
+                    results[(name, variant)].append(measure_new_game(
+                        xserver, programs[name], folders[variant], "%s-%s" % (name, variant)))
+                print("round %d of %d done" % (round_number + 1, rounds), file=sys.stderr,
+                      flush=True)
+        # The program as built now must show the files meant to be accepted.
+        for variant, meant in accepted.items():
+            if meant and any(r["refused"] for r in results[("now", variant)]):
+                raise d.Failure("the program refused the %s picture, which the header check "
+                                "should accept: benchmarks/costly_pictures.py is out of step "
+                                "with the limits" % variant)
+        return results, accepted
+    finally:
+        shutil.rmtree(temp, ignore_errors=True)
+
+
+def costly_report(results, accepted, programs, machine, rounds):
+    lines = [
+        "Machine: %d cores, %s; Qt %s; %s." % (machine["cores"], machine["cpu"], machine["qt"],
+                                               machine["system"]),
+        "Rounds: %d; in each round every program is started once in every folder, in turn, "
+        "the first one changing from round to round. Medians over the rounds; ratios to the "
+        "same program with the shipped picture." % rounds,
+        "",
+        "| program | Picture0.bmp | shown | start-up to window mapped | ratio | "
+        "processor time of a new game | ratio | peak memory | ratio |",
+        "|---|---|---|---|---|---|---|---|---|",
+    ]
+    medians = {}
+    for (name, variant), rows in results.items():
+        medians[(name, variant)] = {key: median([r[key] for r in rows])
+                                    for key in ("startup", "new_game", "memory")}
+        medians[(name, variant)]["refused"] = any(r["refused"] for r in rows)
+    for name in programs:
+        base = medians[(name, "shipped")]
+        for variant in COSTLY_VARIANTS:
+            m = medians[(name, variant)]
+            shown = "refused" if m["refused"] else "yes"
+            if variant != "shipped" and accepted[variant] and m["refused"]:
+                shown = "**refused**"
+            lines.append("| %s | %s | %s | %.0f ms | %.2f | %.1f ms | %.2f | %.1f MiB | %.2f |" % (
+                name, variant, shown, m["startup"] * 1000, m["startup"] / base["startup"],
+                m["new_game"] * 1000,
+                m["new_game"] / base["new_game"] if base["new_game"] > 0 else float("nan"),
+                m["memory"] / 1024, m["memory"] / base["memory"]))
+    if "before" in programs:
+        now = medians[("now", "shipped")]
+        before = medians[("before", "shipped")]
+        lines += ["", "With the shipped picture, now / before: start-up %.2f, processor time of "
+                  "a new game %.2f, peak memory %.2f." % (
+                      now["startup"] / before["startup"],
+                      now["new_game"] / before["new_game"] if before["new_game"] > 0
+                      else float("nan"),
+                      now["memory"] / before["memory"])]
+    lines += ["", "Every round, start-up ms, new game processor ms, memory MiB:", ""]
+    for (name, variant), rows in results.items():
+        lines.append("- %s, %s: " % (name, variant) + "; ".join(
+            "%.0f, %.1f, %.1f" % (r["startup"] * 1000, r["new_game"] * 1000, r["memory"] / 1024)
+            for r in rows))
+    return "\n".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", help="the tandolo executable (release build)")
@@ -325,6 +472,10 @@ def main():
                              "session has, instead of none")
     parser.add_argument("--smoke", action="store_true",
                         help="only check that the measurements run; judge no target")
+    parser.add_argument("--costly-picture", action="store_true",
+                        help="measure the costliest Picture0.bmp files against the shipped one")
+    parser.add_argument("--before", help="with --costly-picture: an earlier tandolo build, "
+                        "measured in the same rounds")
     args = parser.parse_args()
 
     if args.program is None:
@@ -336,6 +487,19 @@ def main():
                                     (args.program, args.floor, args.pictures))
     if args.smoke:
         args.pauses = min(args.pauses, 1)
+
+    if args.costly_picture:
+        programs = {"now": program}
+        if args.before:
+            programs["before"] = os.path.abspath(args.before)
+        try:
+            results, accepted = run_costly(programs, pictures, args.rounds)
+        except d.Failure as failure:
+            print("FAILED: %s" % failure)
+            return 1
+        text = costly_report(results, accepted, programs, machine_description(), args.rounds)
+        print(text if args.markdown else text.replace("**", ""))
+        return 0
 
     commands = {"tandolo": [program], "floor": [floor], "controls": [floor, "--with-controls"]}
     temp = tempfile.mkdtemp(prefix="tandolo-bench-")

@@ -14,6 +14,7 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
     weston qt6-wayland
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "window/BitmapCheck.h"
 
+#include "window/RunLengthCheck.h"
+
 namespace tandolo {
 
 namespace {
@@ -49,6 +51,16 @@ bool KnownCompression(std::uint32_t compression, std::uint32_t bits) {
     default:
         return false;
     }
+}
+
+// The decoder gives up on a mask of all ones.
+bool UsableMasks(std::span<const std::byte> file, std::size_t at, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (U32(file, at + 4 * static_cast<std::size_t>(i)) == 0xFFFFFFFFU) {
+            return false;
+        }
+    }
+    return true;
 }
 
 BitmapCheckResult Refuse(const char* problem, const BitmapHeader& header = {}) {
@@ -118,11 +130,27 @@ BitmapCheckResult CheckBitmap(std::span<const std::byte> file) {
         return Refuse("run-length picture stored top-down", header);
     }
 
-    // Bit-field masks follow a Windows 3.x header; later headers hold them.
     std::uint64_t dataStart = FileHeaderSize + header.headerSize;
-    if (header.headerSize == 40 && header.compression == 3) {
-        dataStart += 12;
+    if (header.headerSize >= 108) {
+        header.alphaMask = U32(file, 66);
     }
+    if (header.compression == 3) {
+        // The decoder reads red, green and blue masks right after a header
+        // shorter than the Windows 4 header; longer ones hold them and an
+        // alpha mask.
+        const bool inHeader = header.headerSize >= 108;
+        const std::size_t masksAt = inHeader ? 54 : static_cast<std::size_t>(dataStart);
+        if (!inHeader) {
+            dataStart += 12;
+            if (dataStart > size) {
+                return Refuse("file cut short", header);
+            }
+        }
+        if (!UsableMasks(file, masksAt, inHeader ? 4 : 3)) {
+            return Refuse("bad colour masks", header);
+        }
+    }
+    const std::uint64_t masksEnd = dataStart;
     if (header.bitCount <= 8) {
         const std::uint32_t entries =
             coloursUsed != 0 ? coloursUsed : (std::uint32_t{1} << header.bitCount);
@@ -135,10 +163,13 @@ BitmapCheckResult CheckBitmap(std::span<const std::byte> file) {
     if (dataStart > size) {
         return Refuse("file cut short", header);
     }
-    // A pixel offset inside the header or the palette would decode header
-    // bytes or colours as pixels, or pixels as colours.
+    // A pixel offset inside the header, the masks or the palette would
+    // decode them as pixels, or pixels as masks or colours.
     if (header.pixelOffset < FileHeaderSize + header.headerSize) {
         return Refuse("pixel data overlaps the header", header);
+    }
+    if (header.pixelOffset < masksEnd) {
+        return Refuse("colour masks overlap the pixel data", header);
     }
     if (header.pixelOffset < dataStart) {
         return Refuse("palette overlaps the pixel data", header);
@@ -155,6 +186,10 @@ BitmapCheckResult CheckBitmap(std::span<const std::byte> file) {
         }
         header.rowStride = static_cast<std::uint32_t>(rowBytes);
         header.pixelDataSize = static_cast<std::uint32_t>(dataBytes);
+    } else if (const char* problem =
+                   CheckRunLengthStream(file.subspan(header.pixelOffset), header.width,
+                                        header.height, header.bitCount)) {
+        return Refuse(problem, header);
     }
     return {nullptr, header};
 }

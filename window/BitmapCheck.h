@@ -6,11 +6,13 @@
 
 namespace tandolo {
 
-// Limits for the pictures the board accepts. An 80 x 80 field picture is far
-// below them; they only keep a hostile file from costing memory and time.
+// Limits for the pictures the board accepts. A field shows at most 84 x 84
+// pixels of them; the limits leave room for photos saved as bitmaps (640 x 480
+// pixels, 1.2 MB in 32 bits) and keep a hostile file from costing much memory
+// and time: every field reads its picture anew, 32 times for a new game.
 inline constexpr std::int64_t MaxBitmapSide = 8192;
-inline constexpr std::int64_t MaxBitmapPixels = 1024 * 1024;
-inline constexpr std::size_t MaxBitmapFileBytes = 8 * 1024 * 1024;
+inline constexpr std::int64_t MaxBitmapPixels = 640 * 480;
+inline constexpr std::size_t MaxBitmapFileBytes = 1280 * 1024;
 
 // What the header of a Windows bitmap file says about its pixels.
 struct BitmapHeader {
@@ -27,8 +29,18 @@ struct BitmapHeader {
     // Uncompressed files only: bytes per row, padded to 4, and for all rows.
     std::uint32_t rowStride = 0;
     std::uint32_t pixelDataSize = 0;
+    // Windows 4 and 5 headers only.
+    std::uint32_t alphaMask = 0;
 
     bool RunLengthEncoded() const { return compression == 1 || compression == 2; }
+    // Whether the decoder gives the picture an alpha channel: bit-field
+    // masks with an alpha mask, or 32-bit rows whose header names the top
+    // byte as alpha.
+    bool HasAlpha() const {
+        return headerSize >= 108 &&
+               ((compression == 3 && alphaMask != 0) ||
+                (compression == 0 && bitCount == 32 && alphaMask == 0xFF000000U));
+    }
 };
 
 struct BitmapCheckResult {
@@ -41,10 +53,11 @@ struct BitmapCheckResult {
 };
 
 // Checks the whole file's bytes before any decoder sees them: signature,
-// header layout, sane size, bit depth and compression, palette and pixel data
-// inside the file. A file that passes can be decoded without reading past its
-// end, so no pixel is left to chance except in run-length streams, which may
-// legally skip pixels.
+// header layout, sane size, bit depth and compression, colour masks, palette
+// and pixel data inside the file, and run-length streams code by code. A file
+// that passes is read by the decoder as the check read it, without reading
+// past its end, so no pixel is left to chance except those a run-length
+// stream legally skips.
 BitmapCheckResult CheckBitmap(std::span<const std::byte> file);
 
 } // namespace tandolo

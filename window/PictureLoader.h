@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/BitmapDecoder.h"
+
 #include <QImage>
 #include <QString>
 #include <set>
@@ -7,17 +9,9 @@
 
 namespace tandolo {
 
-// The outcome of reading one picture file.
-struct BitmapFile {
-    QImage image;    // null when the file gave no picture
-    QString problem; // why not, in a few words
-};
-
-// Reads one Windows bitmap file anew, whatever the file holds: anything but
+// Reads one Windows bitmap file anew, whatever the path names: anything but
 // a regular file of sane size with a sound bitmap header is refused before a
-// decoder sees it, and pixels a run-length stream skips come out in the
-// palette's first colour rather than as leftover memory. The image is RGB32,
-// or premultiplied ARGB32 when the file has an alpha channel.
+// decoder sees it. The image is what DecodeBitmap makes of the file.
 BitmapFile ReadBitmapFile(const QString& path);
 
 // Reads a picture file anew on every call: first by its bare name from the

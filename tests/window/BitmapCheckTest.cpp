@@ -2,7 +2,9 @@
 #include "window/BitmapCheck.h"
 
 #include "RawBitmap.h"
+#include "window/RunLengthCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@ namespace tandolo {
 namespace {
 
 using test::BuildBitmap;
+using test::BuildRunLength;
 using test::PutU16;
 using test::PutU32;
 using test::RawBitmap;
@@ -36,6 +39,12 @@ Bytes RunLength8(std::int32_t height) {
 
 Bytes Pixels(std::size_t count) {
     return Bytes(count, std::byte{0x11});
+}
+
+Bytes WithMask(RawBitmap spec, std::size_t at, std::uint32_t mask) {
+    Bytes file = BuildBitmap(spec);
+    PutU32(file, at, mask);
+    return file;
 }
 
 struct Case {
@@ -87,6 +96,16 @@ const Case headerCases[] = {
          PutU32(file, 34, 6);
          return file;
      },
+     nullptr},
+    {"Os2BitFields",
+     [] { return BuildBitmap({.bitCount = 16, .compression = 3, .headerSize = 64}); }, nullptr},
+    {"AlphaMaskOfAllOnesUnused",
+     [] { return BuildBitmap({.bitCount = 32, .headerSize = 124, .alphaMask = 0xFFFFFFFFU}); },
+     nullptr},
+    {"Photo640x480", [] { return BuildBitmap({.width = 640, .height = 480, .bitCount = 24}); },
+     nullptr},
+    {"LargestPicture",
+     [] { return BuildBitmap({.width = 640, .height = -480, .bitCount = 32, .compression = 3}); },
      nullptr},
     {"TrailingBytes",
      [] {
@@ -153,6 +172,8 @@ const Case headerCases[] = {
     {"Claims5600x5600",
      [] { return BuildBitmap({.width = 5600, .height = 5600, .pixels = Pixels(3000)}); },
      "picture too large"},
+    {"OnePixelTooMany", [] { return BuildBitmap({.width = 640, .height = 481, .bitCount = 1}); },
+     "picture too large"},
     {"Claims100000x80", [] { return BuildBitmap({.width = 100000, .pixels = Pixels(3000)}); },
      "picture too large"},
     {"LowestHeight", [] { return BuildBitmap({.height = INT32_MIN, .pixels = Pixels(3000)}); },
@@ -167,6 +188,33 @@ const Case headerCases[] = {
          return file;
      },
      "file cut short"},
+    // As the check used to expect OS/2 2.x bit fields; the decoder would take
+    // the masks from the pixels.
+    {"Os2BitFieldsWithoutMasks",
+     [] {
+         return BuildBitmap(
+             {.bitCount = 16, .compression = 3, .headerSize = 64, .masksAfterHeader = false});
+     },
+     "colour masks overlap the pixel data"},
+    {"MasksCutShort",
+     [] {
+         Bytes file = BuildBitmap({.bitCount = 32, .compression = 3});
+         file.resize(14 + 40 + 8);
+         return file;
+     },
+     "file cut short"},
+    {"GreenMaskOfAllOnes",
+     [] { return WithMask({.bitCount = 16, .compression = 3}, 58, 0xFFFFFFFFU); },
+     "bad colour masks"},
+    {"Os2BlueMaskOfAllOnes",
+     [] { return WithMask({.bitCount = 32, .compression = 3, .headerSize = 64}, 86, 0xFFFFFFFFU); },
+     "bad colour masks"},
+    {"AlphaMaskOfAllOnes",
+     [] {
+         return BuildBitmap(
+             {.bitCount = 32, .compression = 3, .headerSize = 108, .alphaMask = 0xFFFFFFFFU});
+     },
+     "bad colour masks"},
     {"PixelOffsetInsidePalette",
      [] {
          Bytes file = BuildBitmap({});
@@ -202,6 +250,165 @@ INSTANTIATE_TEST_SUITE_P(Files, HeaderCases, ::testing::ValuesIn(headerCases),
                          [](const ::testing::TestParamInfo<Case>& row) {
                              return std::string(row.param.name);
                          });
+
+// Run-length streams, walked as the decoder reads them. Unless a row says
+// otherwise the picture is 4 x 2 pixels.
+struct StreamCase {
+    const char* name;
+    std::uint16_t bitCount;
+    std::vector<int> stream;
+    const char* problem; // nullptr: accepted
+    std::int32_t width = 4;
+    std::int32_t height = 2;
+};
+
+void PrintTo(const StreamCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+constexpr const char* CutShort = "run-length data cut short";
+constexpr const char* Outside = "run-length data draws outside the picture";
+
+const StreamCase streamCases[] = {
+    // A run's colour byte or the rest of an escape missing at the end.
+    {"RunWithoutColour", 8, {0x01}, CutShort, 1, 1},
+    {"FourBitOddRunWithoutColour", 4, {0x03}, CutShort},
+    {"EscapeAlone", 8, {4, 1, 0}, CutShort},
+    {"JumpWithoutOffsets", 8, {0, 2}, CutShort},
+    {"JumpWithoutUpOffset", 8, {0, 2, 1}, CutShort},
+    {"LiteralCutShort", 8, {0, 3, 1, 2}, CutShort},
+    {"LiteralWithoutPadding", 8, {0, 3, 1, 2, 3}, CutShort},
+    {"FourBitLiteralWithoutPadding", 4, {0, 5, 0x12, 0x34, 0x50}, CutShort, 8, 1},
+    // Whole codes.
+    {"WholeRows", 8, {4, 1, 0, 0, 4, 2, 0, 1}, nullptr},
+    {"LiteralWithPadding", 8, {0, 3, 1, 2, 3, 0, 0, 1}, nullptr},
+    {"FourBitLiteralOfFivePadded", 4, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, nullptr, 8, 1},
+    {"FourBitLiteralOfSevenUnpadded", 4, {0, 7, 0x12, 0x34, 0x56, 0x70, 0, 1}, nullptr, 8, 1},
+    {"FourBitOddRun", 4, {3, 0x12, 0, 1}, nullptr},
+    {"EndsBetweenCodes", 8, {2, 1, 0, 0, 1, 2}, nullptr},
+    {"AnythingAfterTheEnd", 8, {4, 1, 0, 1, 7}, nullptr},
+    {"AnythingAfterTheTopRow", 8, {4, 1, 0, 0, 4, 2, 0, 0, 9}, nullptr},
+    {"JumpIntoTheTopRow", 8, {0, 2, 1, 1, 3, 1}, nullptr},
+    {"JumpToTheRightEdge", 8, {2, 1, 0, 2, 2, 0, 0, 0, 4, 3}, nullptr},
+    // Drawing or jumping outside the picture.
+    {"RunPastTheRightEdge", 8, {5, 1}, Outside},
+    {"RunsAddingUpPastTheEdge", 8, {2, 1, 3, 1}, Outside},
+    {"RunPastTheEdgeOfAnUpperRow", 8, {0, 0, 5, 1}, Outside},
+    {"LiteralPastTheRightEdge", 8, {0, 5, 1, 2, 3, 4, 5, 0}, Outside},
+    {"FourBitLiteralPastTheEdge", 4, {0, 5, 0x12, 0x34, 0x50, 0}, Outside},
+    {"RunAfterAJumpToTheEdge", 8, {0, 2, 4, 0, 1, 1}, Outside},
+    {"JumpPastTheRightEdge", 8, {0, 2, 5, 0}, Outside},
+    {"JumpPastTheTop", 8, {0, 2, 0, 2}, Outside},
+};
+
+class StreamCases : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamCases, AreAcceptedOnlyWhenTheDecoderReadsWholeCodesInsideThePicture) {
+    const StreamCase& row = GetParam();
+    const BitmapCheckResult result =
+        Check(BuildRunLength(row.bitCount, row.width, row.height, row.stream));
+    if (row.problem == nullptr) {
+        EXPECT_TRUE(result.Ok()) << result.problem;
+    } else {
+        ASSERT_FALSE(result.Ok());
+        EXPECT_STREQ(result.problem, row.problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamCases, ::testing::ValuesIn(streamCases),
+                         [](const ::testing::TestParamInfo<StreamCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// Jumps that go nowhere cost the decoder four reads each and draw nothing,
+// end-of-bitmap two: up to the limit they pass, past it they are refused.
+TEST(BitmapCheck, BoundsTheReadsOfARunLengthStream) {
+    for (const bool ended : {false, true}) {
+        for (const std::size_t jumps :
+             {MaxRunLengthReads / 4 - 1, MaxRunLengthReads / 4, MaxRunLengthReads / 4 + 1}) {
+            std::vector<int> stream;
+            for (std::size_t i = 0; i < jumps; ++i) {
+                stream.insert(stream.end(), {0, 2, 0, 0});
+            }
+            if (ended) {
+                stream.insert(stream.end(), {0, 1});
+            }
+            const std::size_t reads = jumps * 4 + (ended ? 2 : 0);
+            SCOPED_TRACE(std::to_string(reads) + " reads");
+            const BitmapCheckResult result = Check(BuildRunLength(8, 1, 1, stream));
+            if (reads <= MaxRunLengthReads) {
+                EXPECT_TRUE(result.Ok()) << result.problem;
+            } else {
+                EXPECT_STREQ(result.problem, "run-length data too long");
+            }
+        }
+    }
+}
+
+// A stream of whole codes that stay inside the picture, ended by
+// end-of-bitmap: cut anywhere, it is accepted exactly when the cut falls
+// between two codes.
+RC_GTEST_PROP(BitmapCheck, AcceptsACutRunLengthStreamOnlyBetweenCodes, ()) {
+    const auto bits = *rc::gen::elementOf(std::vector<std::uint16_t>{4, 8});
+    const auto width = *rc::gen::inRange<int>(1, 40);
+    const auto height = *rc::gen::inRange<int>(1, 6);
+    std::vector<int> stream;
+    std::vector<std::size_t> between = {0};
+    int x = 0;
+    int y = 0;
+    const auto codes = *rc::gen::inRange(0, 30);
+    for (int i = 0; i < codes; ++i) {
+        const int room = width - x;
+        switch (*rc::gen::inRange(0, 4)) {
+        case 0:
+            if (room > 0) {
+                const int count = *rc::gen::inRange(1, room + 1);
+                stream.insert(stream.end(), {count, 0x35});
+                x += count;
+            }
+            break;
+        case 1:
+            if (room >= 3) {
+                const int count = *rc::gen::inRange(3, room + 1);
+                const int bytes = bits == 8 ? count : (count + 1) / 2;
+                stream.insert(stream.end(), {0, count});
+                stream.insert(stream.end(), static_cast<std::size_t>(bytes + bytes % 2), 0x53);
+                x += count;
+            }
+            break;
+        case 2: {
+            const int right = *rc::gen::inRange(0, room + 1);
+            const int up = *rc::gen::inRange(0, height - y);
+            stream.insert(stream.end(), {0, 2, right, up});
+            x += right;
+            y += up;
+            break;
+        }
+        default:
+            if (y + 1 < height) {
+                stream.insert(stream.end(), {0, 0});
+                x = 0;
+                ++y;
+            }
+            break;
+        }
+        if (stream.size() != between.back()) {
+            between.push_back(stream.size());
+        }
+    }
+    stream.insert(stream.end(), {0, 1});
+    between.push_back(stream.size());
+
+    RC_ASSERT(Check(BuildRunLength(bits, width, height, stream)).Ok());
+    const auto cut = *rc::gen::inRange<std::size_t>(1, stream.size() + 1);
+    const std::vector<int> part(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+    const BitmapCheckResult result = Check(BuildRunLength(bits, width, height, part));
+    const bool atBoundary = std::find(between.begin(), between.end(), cut) != between.end();
+    RC_ASSERT(result.Ok() == atBoundary);
+    if (!atBoundary) {
+        RC_ASSERT(std::string(result.problem) == CutShort);
+    }
+}
 
 TEST(BitmapCheck, ReportsTheHeaderOfAnAcceptedFile) {
     Bytes file = BuildBitmap({.height = -40, .bitCount = 8});

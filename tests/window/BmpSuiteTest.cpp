@@ -1,6 +1,7 @@
 // Every file of the BMP suite (good, questionable and bad bitmaps) as the
 // back picture and as a motif: it shows as itself or the shipped picture
 // stands in, the same way each time, quickly and without a crash.
+#include "DecodeProperties.h"
 #include "FormTestFixture.h"
 #include "window/PictureField.h"
 #include "window/PictureLoader.h"
@@ -63,13 +64,22 @@ TEST_P(BmpSuite, ShowsItselfOrTheShippedPictureTheSameWayEachTime) {
     EXPECT_EQ(first.image, second.image);
     EXPECT_EQ(first.problem, second.problem);
     EXPECT_EQ(first.image.isNull(), !first.problem.isEmpty());
+    {
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(test::CheckDecodeProperties(bytes.readAll()), "");
+    }
 
     if (GetParam().starts_with("g/")) {
-        // Good files load, and exactly as the toolkit's own reader sees them.
+        // Good files load, and exactly as the toolkit's own reader sees them
+        // in the part a field shows.
         ASSERT_FALSE(first.image.isNull()) << first.problem.toStdString();
         QImageReader plain(file, "bmp");
         plain.setAutoDetectImageFormat(false);
-        EXPECT_EQ(first.image, plain.read().convertToFormat(first.image.format()));
+        const QImage whole = plain.read();
+        const QRect shown(0, 0, std::min(whole.width(), MaxShownPictureSide),
+                          std::min(whole.height(), MaxShownPictureSide));
+        EXPECT_EQ(first.image, whole.copy(shown).convertToFormat(first.image.format()));
     }
 
     for (const char* name : {"Picture0.bmp", "Picturea.bmp"}) {

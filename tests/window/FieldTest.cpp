@@ -95,13 +95,16 @@ void PrintTo(const OtherSize& row, std::ostream* out) {
 class OtherSizes : public FieldLook, public ::testing::WithParamInterface<OtherSize> {};
 
 // Unscaled at the top left of the client area: cut where it is bigger,
-// background where it is smaller.
+// background where it is smaller. Whatever the field drops of a big picture
+// never shows in either style.
 TEST_P(OtherSizes, AreShownUnscaledAtTheTopLeft) {
     const QSize size = GetParam().size;
     const QImage picture = TestPicture(SetColour(7, 0), size);
     test::WriteBitmap(QStringLiteral("Picturey.bmp"), picture);
     const QImage framedBefore = Look(field_);
     Operations().SetFieldPicture(*field_, "Picturey.bmp");
+    // The field keeps no more of the picture than it can show.
+    EXPECT_EQ(field_->Picture().size(), size.boundedTo(QSize(84, 84)));
 
     for (const int style : {1, 0}) {
         SCOPED_TRACE(style);
@@ -138,13 +141,11 @@ TEST_P(OtherSizes, AreShownUnscaledAtTheTopLeft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, OtherSizes,
-                         ::testing::Values(OtherSize{"Bigger", {100, 120}},
-                                           OtherSize{"Smaller", {40, 30}},
-                                           OtherSize{"Wider", {200, 10}}),
-                         [](const ::testing::TestParamInfo<OtherSize>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, OtherSizes,
+    ::testing::Values(OtherSize{"Bigger", {100, 120}}, OtherSize{"Smaller", {40, 30}},
+                      OtherSize{"Wider", {200, 10}}, OtherSize{"PhotoSized", {640, 480}}),
+    [](const ::testing::TestParamInfo<OtherSize>& row) { return std::string(row.param.name); });
 
 // The window on the (offscreen) screen, clicked through its platform window
 // so that the toolkit finds the control under the pointer itself.

@@ -5,6 +5,7 @@
 #include "RawBitmap.h"
 #include "WindowTestSupport.h"
 #include "window/Placeholder.h"
+#include "window/RunLengthCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,11 +14,16 @@
 #include <QFileInfo>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tandolo {
 namespace {
@@ -240,6 +246,33 @@ const Hostile hostileFiles[] = {
      }},
     {"TextFile",
      [](const QString& path) { test::WriteBytes(path, QByteArray("BMP is a file format\n")); }},
+    // A run whose colour byte the file lacks: the decoder would fill it with a
+    // byte it never read.
+    {"RunWithoutColour",
+     [](const QString& path) { test::WriteBytes(path, test::BuildRunLength(8, 1, 1, {0x01})); }},
+    {"FourBitOddRunAtTheEnd",
+     [](const QString& path) {
+         test::WriteBytes(path, test::BuildRunLength(4, 80, 80, {80, 0x12, 0, 0, 3}));
+     }},
+    // Without masks after the OS/2 2.x header, the decoder would take them
+    // from the pixels.
+    {"Os2BitFieldsWithoutMasks",
+     [](const QString& path) {
+         test::WriteBytes(
+             path,
+             test::BuildBitmap(
+                 {.bitCount = 16, .compression = 3, .headerSize = 64, .masksAfterHeader = false}));
+     }},
+    // Jumps that go nowhere would keep the decoder busy for as long as the
+    // file lasts.
+    {"EndlessRunLengthData",
+     [](const QString& path) {
+         std::vector<int> stream;
+         for (std::size_t i = 0; i <= MaxRunLengthReads / 4; ++i) {
+             stream.insert(stream.end(), {0, 2, 0, 0});
+         }
+         test::WriteBytes(path, test::BuildRunLength(8, 80, 80, stream));
+     }},
     {"TooLarge",
      [](const QString& path) {
          std::vector<std::byte> file = Valid4Bit();
@@ -292,6 +325,62 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFile, ::testing::ValuesIn(hostileFiles),
                          [](const ::testing::TestParamInfo<Hostile>& row) {
                              return std::string(row.param.name);
                          });
+
+// Picturea.bmp swapped back and forth between a bitmap and a FIFO while it
+// is read, as a race between a look at the path and the open would meet it:
+// every read ends at once, with the picture or a refusal. Should one wait
+// for a writer after all, the test opens the FIFO for writing to free it,
+// and fails.
+TEST_F(Loading, NeverWaitsOnAFileSwappedForAFifo) {
+    const QByteArray path = QFile::encodeName(Here(QStringLiteral("Picturea.bmp")));
+    const QByteArray bitmap = QFile::encodeName(Here(QStringLiteral("bitmap")));
+    const QByteArray fifo = QFile::encodeName(Here(QStringLiteral("fifo")));
+    const QByteArray next = QFile::encodeName(Here(QStringLiteral("next")));
+    test::WriteBitmap(QFile::decodeName(bitmap), TestPicture(SetColour(1, 0)));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_EQ(link(bitmap.constData(), path.constData()), 0);
+
+    std::atomic<bool> done = false;
+    std::atomic<int> pictures = 0;
+    std::atomic<int> refusals = 0;
+    std::vector<std::string> odd;
+    std::thread reader([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000) {
+            const BitmapFile file = ReadBitmapFile(QFile::decodeName(path));
+            if (file.image == Expected(1, 0)) {
+                ++pictures;
+            } else if (file.problem == QStringLiteral("not a regular file")) {
+                ++refusals;
+            } else {
+                odd.push_back(file.problem.toStdString());
+            }
+        }
+        done = true;
+    });
+    // Each rename puts the other one in place in one step.
+    QElapsedTimer clock;
+    clock.start();
+    for (bool toFifo = true; !done && clock.elapsed() < 10000; toFifo = !toFifo) {
+        if (link((toFifo ? fifo : bitmap).constData(), next.constData()) == 0) {
+            rename(next.constData(), path.constData());
+        }
+    }
+    const bool stuck = !done;
+    if (stuck) {
+        const int writer = open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            close(writer);
+        }
+    }
+    reader.join();
+
+    EXPECT_FALSE(stuck) << "a read waited for a FIFO writer";
+    EXPECT_TRUE(odd.empty()) << odd.front();
+    EXPECT_GT(pictures, 0);
+    EXPECT_GT(refusals, 0);
+}
 
 // An 8-bit run-length picture whose stream covers the bottom row, jumps, and
 // ends early: every pixel it leaves out shows palette colour 0.

@@ -16,7 +16,7 @@ std::size_t EntrySize(const RawBitmap& spec) {
 }
 
 std::size_t MaskBytes(const RawBitmap& spec) {
-    return spec.headerSize == 40 && spec.compression == 3 ? 12 : 0;
+    return spec.headerSize < 108 && spec.compression == 3 && spec.masksAfterHeader ? 12 : 0;
 }
 
 } // namespace
@@ -55,13 +55,17 @@ std::vector<std::byte> BuildBitmap(const RawBitmap& spec) {
         PutU32(file, 30, spec.compression);
         PutU32(file, 46, spec.coloursUsed);
     }
-    if (spec.compression == 3) {
-        // 5-6-5 or 8-8-8 masks, right after a Windows 3.x header or inside a
-        // later one.
+    if (spec.compression == 3 && (spec.headerSize >= 108 || spec.masksAfterHeader)) {
+        // 5-6-5 or 8-8-8 masks, right after a Windows 3.x or OS/2 2.x header
+        // or inside a later one.
         const bool sixteen = spec.bitCount == 16;
-        PutU32(file, 54, sixteen ? 0xF800U : 0xFF0000U);
-        PutU32(file, 58, sixteen ? 0x07E0U : 0x00FF00U);
-        PutU32(file, 62, sixteen ? 0x001FU : 0x0000FFU);
+        const std::size_t at = spec.headerSize >= 108 ? 54 : 14 + spec.headerSize;
+        PutU32(file, at, sixteen ? 0xF800U : 0xFF0000U);
+        PutU32(file, at + 4, sixteen ? 0x07E0U : 0x00FF00U);
+        PutU32(file, at + 8, sixteen ? 0x001FU : 0x0000FFU);
+    }
+    if (spec.headerSize >= 108) {
+        PutU32(file, 66, spec.alphaMask);
     }
     std::size_t at = 14 + spec.headerSize + MaskBytes(spec);
     for (std::size_t i = 0; i < PaletteEntries(spec); ++i, at += EntrySize(spec)) {
@@ -81,6 +85,19 @@ std::vector<std::byte> BuildBitmap(const RawBitmap& spec) {
     }
     PutU32(file, 2, static_cast<std::uint32_t>(file.size()));
     return file;
+}
+
+std::vector<std::byte> BuildRunLength(std::uint16_t bitCount, std::int32_t width,
+                                      std::int32_t height, const std::vector<int>& stream) {
+    RawBitmap spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = bitCount;
+    spec.compression = bitCount == 8 ? 1 : 2;
+    for (const int b : stream) {
+        spec.pixels.push_back(static_cast<std::byte>(b));
+    }
+    return BuildBitmap(spec);
 }
 
 } // namespace tandolo::test

@@ -16,14 +16,24 @@ struct RawBitmap {
     std::uint32_t compression = 0;
     std::uint32_t headerSize = 40;
     std::uint32_t coloursUsed = 0;
+    // Windows 4 and 5 headers only.
+    std::uint32_t alphaMask = 0;
+    // Bit-field files with a shorter header: whether the colour masks follow it.
+    bool masksAfterHeader = true;
     // 0x00RRGGBB; missing entries are black.
     std::vector<std::uint32_t> palette = {};
-    // Everything after the palette. Left empty, uncompressed files get rows
+    // Everything after the palette (or the colour masks that follow a
+    // Windows 3.x or OS/2 2.x header). Left empty, uncompressed files get rows
     // of zeros of the right length.
     std::vector<std::byte> pixels = {};
 };
 
 std::vector<std::byte> BuildBitmap(const RawBitmap& spec);
+
+// An 8-bit or 4-bit run-length file whose stream is the given bytes, with a
+// full palette of black.
+std::vector<std::byte> BuildRunLength(std::uint16_t bitCount, std::int32_t width,
+                                      std::int32_t height, const std::vector<int>& stream);
 
 // Where the pixel data starts in a file built from spec.
 std::size_t PixelOffset(const RawBitmap& spec);
