@@ -1,8 +1,8 @@
+#include "bell/DesktopBell.h"
+#include "picturefiles/PictureLoader.h"
 #include "pictures/ProgramIcon.h"
 #include "window/CloseRequestFilter.h"
-#include "window/DesktopBell.h"
 #include "window/Form1.h"
-#include "window/PictureLoader.h"
 
 #include <QApplication>
 #include <QFont>

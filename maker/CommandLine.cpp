@@ -1,9 +1,9 @@
 #include "maker/CommandLine.h"
 
-#include "maker/OwnPicturesFolder.h"
 #include "maker/PhotoConversion.h"
-#include "maker/PicturePlaces.h"
-#include "maker/PictureWriter.h"
+#include "picturefiles/OwnPicturesFolder.h"
+#include "picturefiles/PicturePlaces.h"
+#include "picturefiles/PictureWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "maker/GameStart.h"
 
-#include "maker/OwnPicturesFolder.h"
-#include "window/PictureLoader.h"
+#include "picturefiles/OwnPicturesFolder.h"
+#include "picturefiles/PictureLoader.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "maker/PhotoConversion.h"
 
-#include "maker/PicturePlaces.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "maker/PlaceEdits.h"
 
-#include "maker/PictureWriter.h"
-#include "window/PictureLoader.h"
-#include "window/Placeholder.h"
+#include "picturefiles/PictureLoader.h"
+#include "picturefiles/PictureWriter.h"
+#include "picturefiles/Placeholder.h"
 
 #include <QDir>
 #include <QFileInfo>

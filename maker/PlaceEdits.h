@@ -1,7 +1,7 @@
 #pragma once
 
-#include "maker/PicturePlaces.h"
 #include "maker/PlaceFilling.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QImage>
 #include <QString>

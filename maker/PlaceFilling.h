@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maker/PicturePlaces.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <array>
 #include <cstddef>

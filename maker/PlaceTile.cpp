@@ -1,6 +1,6 @@
 #include "maker/PlaceTile.h"
 
-#include "maker/PicturePlaces.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QPainter>
 #include <QStyle>

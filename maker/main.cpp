@@ -1,9 +1,9 @@
 #include "maker/CommandLine.h"
 #include "maker/GameStart.h"
 #include "maker/MakerWindow.h"
-#include "maker/OwnPicturesFolder.h"
+#include "picturefiles/OwnPicturesFolder.h"
+#include "picturefiles/PictureLoader.h"
 #include "pictures/ProgramIcon.h"
-#include "window/PictureLoader.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

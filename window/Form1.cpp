@@ -1,9 +1,9 @@
 #include "window/Form1.h"
 
+#include "bell/Bell.h"
+#include "game/NoticeFlash.h"
 #include "parents/ParentsPages.h"
-#include "window/Bell.h"
 #include "window/FieldGrid.h"
-#include "window/NoticeFlash.h"
 #include "window/OptionButton.h"
 #include "window/PictureField.h"
 #include "window/SystemColors.h"

@@ -2,7 +2,7 @@
 
 #include "game/ClockRandomSource.h"
 #include "game/Game.h"
-#include "window/PictureLoader.h"
+#include "picturefiles/PictureLoader.h"
 #include "window/QtWindowOperations.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "window/QtWindowOperations.h"
 
-#include "window/Bell.h"
+#include "bell/Bell.h"
+#include "picturefiles/PictureLoader.h"
 #include "window/PictureField.h"
-#include "window/PictureLoader.h"
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"
 

@@ -1,6 +1,6 @@
-#include "BackPicture.h"
+#include "pictures/generator/BackPicture.h"
 
-#include "Drawing.h"
+#include "pictures/generator/Drawing.h"
 
 #include <cstdlib>
 

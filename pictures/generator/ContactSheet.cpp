@@ -1,6 +1,6 @@
-#include "ContactSheet.h"
+#include "pictures/generator/ContactSheet.h"
 
-#include "PictureSet.h"
+#include "pictures/generator/PictureSet.h"
 
 #include <QDir>
 #include <QFont>

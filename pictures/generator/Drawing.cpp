@@ -1,4 +1,4 @@
-#include "Drawing.h"
+#include "pictures/generator/Drawing.h"
 
 #include <QPainter>
 #include <QPen>

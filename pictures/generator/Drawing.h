@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Palette.h"
+#include "picturefiles/Palette.h"
 
 #include <QImage>
 #include <QPainterPath>

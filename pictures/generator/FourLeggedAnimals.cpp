@@ -1,5 +1,5 @@
-#include "Drawing.h"
-#include "Motifs.h"
+#include "pictures/generator/Drawing.h"
+#include "pictures/generator/Motifs.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "IcoWriter.h"
+#include "pictures/generator/IcoWriter.h"
 
-#include "Dib.h"
+#include "picturefiles/Dib.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IndexedImage.h"
+#include "picturefiles/IndexedImage.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Motifs.h"
+#include "pictures/generator/Motifs.h"
 
 namespace tandolo {
 

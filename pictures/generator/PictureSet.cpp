@@ -1,11 +1,11 @@
-#include "PictureSet.h"
+#include "pictures/generator/PictureSet.h"
 
-#include "BackPicture.h"
-#include "BmpWriter.h"
-#include "Drawing.h"
-#include "IcoWriter.h"
-#include "Motifs.h"
-#include "ProgramIconDrawing.h"
+#include "picturefiles/BmpWriter.h"
+#include "pictures/generator/BackPicture.h"
+#include "pictures/generator/Drawing.h"
+#include "pictures/generator/IcoWriter.h"
+#include "pictures/generator/Motifs.h"
+#include "pictures/generator/ProgramIconDrawing.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ProgramIconDrawing.h"
+#include "pictures/generator/ProgramIconDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>

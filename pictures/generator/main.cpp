@@ -4,8 +4,8 @@
 //   tandolo-picture-generator icons DIR
 //   tandolo-picture-generator contact-sheet PICTURES_DIR ICONS_DIR OUT.png
 
-#include "ContactSheet.h"
-#include "PictureSet.h"
+#include "pictures/generator/ContactSheet.h"
+#include "pictures/generator/PictureSet.h"
 
 #include <QDir>
 #include <QGuiApplication>

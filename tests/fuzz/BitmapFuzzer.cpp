@@ -1,6 +1,6 @@
 // libFuzzer entry point: every input is one picture file's bytes, fed through
 // the game's own decode path and held to the properties every read has.
-#include "DecodeProperties.h"
+#include "fuzz/DecodeProperties.h"
 
 #include <QCoreApplication>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "DecodeProperties.h"
+#include "fuzz/DecodeProperties.h"
 
-#include "window/BitmapCheck.h"
-#include "window/BitmapDecoder.h"
+#include "picturefiles/BitmapCheck.h"
+#include "picturefiles/BitmapDecoder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tandolo::testing {
+namespace tandolo::test {
 
 inline std::size_t Cell(int k) {
     return static_cast<std::size_t>(k);
@@ -39,4 +39,4 @@ inline const std::string& MotifFileOf(const GameState& state, int k) {
     return state.MotifFiles[Cell(state.Board[Cell(k)])];
 }
 
-} // namespace tandolo::testing
+} // namespace tandolo::test

@@ -9,8 +9,8 @@
 namespace tandolo {
 namespace {
 
-using testing::FakeWindow;
-using testing::ScriptedRandom;
+using test::FakeWindow;
+using test::ScriptedRandom;
 
 std::size_t Cell(int k) {
     return static_cast<std::size_t>(k);

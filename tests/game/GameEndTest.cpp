@@ -1,4 +1,4 @@
-#include "BoardHelpers.h"
+#include "game/BoardHelpers.h"
 #include "game/Game.h"
 #include "support/FakeWindow.h"
 #include "support/ScriptedRandom.h"
@@ -9,10 +9,10 @@
 namespace tandolo {
 namespace {
 
-using testing::Cell;
-using testing::FakeWindow;
-using testing::Partner;
-using testing::ScriptedRandom;
+using test::Cell;
+using test::FakeWindow;
+using test::Partner;
+using test::ScriptedRandom;
 
 struct WholeGame {
     const char* name;
@@ -111,7 +111,7 @@ TEST(AttemptCounter, StaysAtTheLargestValueAndTheGameStillEnds) {
     game.Command1_Click();
 
     const std::int16_t a = 1;
-    const std::int16_t b = testing::FieldWithOtherMotif(game.State(), a);
+    const std::int16_t b = test::FieldWithOtherMotif(game.State(), a);
     const auto unequalTurn = [&] {
         game.FieldClick(window.FieldAt(a), a);
         game.FieldClick(window.FieldAt(b), b);

@@ -7,8 +7,8 @@
 namespace tandolo {
 namespace {
 
-using testing::FakeWindow;
-using testing::ScriptedRandom;
+using test::FakeWindow;
+using test::ScriptedRandom;
 
 std::vector<std::string> Range(const std::string& call, int from, int to, const std::string& arg) {
     std::vector<std::string> lines;

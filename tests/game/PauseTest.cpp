@@ -1,4 +1,4 @@
-#include "BoardHelpers.h"
+#include "game/BoardHelpers.h"
 #include "game/Game.h"
 #include "support/FakeWindow.h"
 #include "support/ScriptedRandom.h"
@@ -14,9 +14,9 @@
 namespace tandolo {
 namespace {
 
-using testing::FakeWindow;
-using testing::Partner;
-using testing::ScriptedRandom;
+using test::FakeWindow;
+using test::Partner;
+using test::ScriptedRandom;
 
 // A found pair in concealed play, so the pause runs between the counters
 // and the beep. Returns how long the clock ran on during the click.

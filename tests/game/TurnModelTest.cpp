@@ -15,8 +15,8 @@
 namespace tandolo {
 namespace {
 
-using testing::FakeWindow;
-using testing::ScriptedRandom;
+using test::FakeWindow;
+using test::ScriptedRandom;
 
 // A reference model of the game as the player sees it, written apart from
 // the game's code: the board, the turn, the counters and what every field,

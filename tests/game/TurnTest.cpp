@@ -1,4 +1,4 @@
-#include "BoardHelpers.h"
+#include "game/BoardHelpers.h"
 #include "game/Game.h"
 #include "support/FakeWindow.h"
 #include "support/ScriptedRandom.h"
@@ -9,10 +9,10 @@
 namespace tandolo {
 namespace {
 
-using testing::FakeWindow;
-using testing::MotifFileOf;
-using testing::Partner;
-using testing::ScriptedRandom;
+using test::FakeWindow;
+using test::MotifFileOf;
+using test::Partner;
+using test::ScriptedRandom;
 
 // Spread start fields, so the two fields of a pair are rarely neighbours.
 const std::deque<float> DealValues = {0.31F, 0.87F, 0.12F, 0.64F, 0.45F, 0.93F, 0.07F, 0.58F, 0.26F,
@@ -54,9 +54,9 @@ protected:
         const GameState& state = game.State();
         fields["A"] = 1;
         fields["A2"] = Partner(state, 1);
-        fields["B"] = testing::FieldWithOtherMotif(state, 1);
+        fields["B"] = test::FieldWithOtherMotif(state, 1);
         fields["B2"] = Partner(state, fields["B"]);
-        fields["C"] = testing::FieldWithOtherMotif(state, 1, fields["B"]);
+        fields["C"] = test::FieldWithOtherMotif(state, 1, fields["B"]);
         fields["E"] = 25;
         window.recordClock = true;
         window.elapsedLimitSeconds = 600.0;
@@ -70,7 +70,7 @@ protected:
             const std::int16_t a = fields["A"];
             const std::int16_t a2 = fields["A2"];
             for (std::int16_t k = 1; k <= FieldTotal; ++k) {
-                if (k != a && k != a2 && game.State().Board[testing::Cell(k)] != 0) {
+                if (k != a && k != a2 && game.State().Board[test::Cell(k)] != 0) {
                     const std::int16_t partner = Partner(game.State(), k);
                     Click(k);
                     Click(partner);
@@ -86,7 +86,7 @@ protected:
     // Fills in field numbers and motif files.
     std::string Resolve(std::string line) {
         for (const auto& [token, n] : fields) {
-            const bool inPlay = game.State().Board[testing::Cell(n)] != 0;
+            const bool inPlay = game.State().Board[test::Cell(n)] != 0;
             Replace(line, "{m" + token + "}", inPlay ? MotifFileOf(game.State(), n) : "");
             Replace(line, "{" + token + "}", std::to_string(n));
         }
@@ -390,7 +390,7 @@ TEST(TurnAfterStrayClick, OpenFieldStillPairsWithItsPartner) {
     game.Form_Load();
     const std::int16_t a = 1;
     const std::int16_t a2 = Partner(game.State(), a);
-    const std::int16_t b = testing::FieldWithOtherMotif(game.State(), a);
+    const std::int16_t b = test::FieldWithOtherMotif(game.State(), a);
     const std::int16_t b2 = Partner(game.State(), b);
     game.FieldClick(window.FieldAt(b), b);
     game.FieldClick(window.FieldAt(b2), b2);
@@ -401,8 +401,8 @@ TEST(TurnAfterStrayClick, OpenFieldStillPairsWithItsPartner) {
 
     EXPECT_EQ(game.State().Hits, 2);
     EXPECT_EQ(game.State().Attempts, 2);
-    EXPECT_EQ(game.State().Board[testing::Cell(a)], 0);
-    EXPECT_EQ(game.State().Board[testing::Cell(a2)], 0);
+    EXPECT_EQ(game.State().Board[test::Cell(a)], 0);
+    EXPECT_EQ(game.State().Board[test::Cell(a2)], 0);
     EXPECT_EQ(window.FieldAt(a).visible, False);
     EXPECT_EQ(window.FieldAt(a2).visible, False);
     EXPECT_EQ(window.captions[Label::Label1], "Versuche: 2");

@@ -1,8 +1,8 @@
 // A Qt program that loses one allocation of its own on purpose. The test run
 // must report exactly that one: LeakSanitizer is on, its suppressions do not
 // hide our code, and the window itself loses nothing.
+#include "picturefiles/PictureLoader.h"
 #include "window/Form1.h"
-#include "window/PictureLoader.h"
 
 #include <QApplication>
 

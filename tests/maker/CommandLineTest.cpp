@@ -1,6 +1,6 @@
 // tandolo-bilder from a terminal: run as a program, without a display.
-#include "PhotoFiles.h"
-#include "maker/PictureWriter.h"
+#include "picturefiles/PictureWriter.h"
+#include "support/PhotoFiles.h"
 
 #include <QDir>
 #include <QProcess>

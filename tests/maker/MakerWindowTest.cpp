@@ -3,8 +3,8 @@
 // and the messages for photos that cannot be used.
 #include "maker/MakerWindow.h"
 
-#include "maker/PictureWriter.h"
-#include "window/PictureLoader.h"
+#include "picturefiles/PictureLoader.h"
+#include "picturefiles/PictureWriter.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 // reads as it reads its own; files that are no photo get a German message.
 #include "maker/PhotoConversion.h"
 
-#include "PhotoFiles.h"
-#include "maker/PictureWriter.h"
+#include "picturefiles/PictureWriter.h"
+#include "support/PhotoFiles.h"
 
 #include <QDir>
 #include <QImageReader>

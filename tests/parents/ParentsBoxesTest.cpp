@@ -148,7 +148,7 @@ class ParentsBoxes : public FormInTempDir, public ::testing::WithParamInterface<
 
 TEST_P(ParentsBoxes, EachWayOfClosingBringsUpTheNextPage) {
     // The texts as the pages hand them to the window.
-    testing::FakeWindow fake;
+    test::FakeWindow fake;
     Command2_Click(fake);
     std::vector<QString> handed;
     for (const std::string& call : fake.Calls()) {

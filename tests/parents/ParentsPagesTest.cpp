@@ -12,7 +12,7 @@
 namespace tandolo {
 namespace {
 
-using testing::FakeWindow;
+using test::FakeWindow;
 
 struct ShownBox {
     std::string style;

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
-#include "window/BitmapCheck.h"
+#include "picturefiles/BitmapCheck.h"
+#include "pictures/TestFiles.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "pictures/ProgramIcon.h"
 
-#include "TestFiles.h"
+#include "pictures/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "pictures/TestFiles.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "pictures/generator/BmpWriter.h"
+#include "picturefiles/BmpWriter.h"
 #include "pictures/generator/IcoWriter.h"
 
 #include <QBuffer>

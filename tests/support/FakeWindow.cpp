@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace tandolo::testing {
+namespace tandolo::test {
 
 const char* Name(Label label) {
     switch (label) {
@@ -155,4 +155,4 @@ void FakeWindow::SleepMilliseconds(std::int32_t milliseconds) {
     AdvanceClock(static_cast<double>(milliseconds) / 1000.0);
 }
 
-} // namespace tandolo::testing
+} // namespace tandolo::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tandolo::testing {
+namespace tandolo::test {
 
 // A field of the fake window: knows its number and keeps the state the
 // window operations give it.
@@ -108,4 +108,4 @@ private:
 const char* Name(Label label);
 const char* Name(Timer timer);
 
-} // namespace tandolo::testing
+} // namespace tandolo::test

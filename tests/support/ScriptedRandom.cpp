@@ -1,6 +1,6 @@
 #include "support/ScriptedRandom.h"
 
-namespace tandolo::testing {
+namespace tandolo::test {
 
 float ScriptedRandom::NextRandom() {
     ++draws;
@@ -11,4 +11,4 @@ float ScriptedRandom::NextRandom() {
     return last_;
 }
 
-} // namespace tandolo::testing
+} // namespace tandolo::test

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-namespace tandolo::testing {
+namespace tandolo::test {
 
 // Gives the scripted values in order, then repeats the last one; counts
 // draws and seeds so a test can check how many values a deal takes.
@@ -26,4 +26,4 @@ private:
     float last_ = 0.0F;
 };
 
-} // namespace tandolo::testing
+} // namespace tandolo::test

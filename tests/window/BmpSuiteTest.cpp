@@ -1,10 +1,10 @@
 // Every file of the BMP suite (good, questionable and bad bitmaps) as the
 // back picture and as a motif: it shows as itself or the shipped picture
 // stands in, the same way each time, quickly and without a crash.
-#include "DecodeProperties.h"
-#include "FormTestFixture.h"
+#include "fuzz/DecodeProperties.h"
+#include "picturefiles/PictureLoader.h"
+#include "window/FormTestFixture.h"
 #include "window/PictureField.h"
-#include "window/PictureLoader.h"
 
 #include <QElapsedTimer>
 #include <QFile>

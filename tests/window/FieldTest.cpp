@@ -1,6 +1,6 @@
 // A field's look in both border styles, pictures of other sizes, and what
 // counts as a click.
-#include "FormTestFixture.h"
+#include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 
 #include <QLabel>

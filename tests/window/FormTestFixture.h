@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 #include "window/Form1.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Keyboard focus on the real window, driven by key presses: Tab and Shift+Tab
 // walk the controls in their tab order, Space and the arrow keys work the
 // option buttons.
-#include "FormTestFixture.h"
+#include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 
 #include <QApplication>

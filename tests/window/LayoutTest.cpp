@@ -1,7 +1,7 @@
 // The window's controls: places, sizes, captions, fonts and the state they
 // start in.
-#include "FormTestFixture.h"
 #include "window/FieldGrid.h"
+#include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 #include "window/TickTimer.h"
 

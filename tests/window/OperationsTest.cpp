@@ -1,5 +1,5 @@
 // The values the window operations take and give.
-#include "FormTestFixture.h"
+#include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"

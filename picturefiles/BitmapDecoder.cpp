@@ -1,0 +1,79 @@
+#include "picturefiles/BitmapDecoder.h"
+
+#include "picturefiles/BitmapCheck.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
+#include <span>
+
+namespace tandolo {
+
+namespace {
+
+// A fence behind the header check: even if the decoder wanted a bigger image
+// than the check lets through, it may not allocate more than this. The limit
+// is process-wide in Qt, so it is put back after our read.
+constexpr int AllocationLimitMegabytes = 5;
+
+class AllocationLimit {
+public:
+    AllocationLimit() : previous_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(AllocationLimitMegabytes);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(previous_); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    int previous_;
+};
+
+// The image the bitmap decoder makes for this header. Handing it one of that
+// size and format, filled beforehand, makes it decode into our buffer.
+QImage PrefilledImage(const BitmapHeader& header) {
+    QImage::Format format = header.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (header.bitCount == 1) {
+        format = QImage::Format_Mono;
+    } else if (header.bitCount <= 8) {
+        format = QImage::Format_Indexed8;
+    }
+    const int height = header.height < 0 ? -header.height : header.height;
+    QImage image(header.width, height, format);
+    image.fill(0);
+    return image;
+}
+
+} // namespace
+
+BitmapFile DecodeBitmap(const QByteArray& bytes) {
+    const BitmapCheckResult check = CheckBitmap(
+        std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    if (!check.Ok()) {
+        return {QImage(), QString::fromLatin1(check.problem), false};
+    }
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    // Otherwise a GIF named .bmp would still be decoded as a GIF.
+    reader.setAutoDetectImageFormat(false);
+    QImage image = PrefilledImage(check.header);
+    {
+        const AllocationLimit limit;
+        if (!reader.read(&image) || image.isNull()) {
+            return {QImage(), QStringLiteral("not a readable bitmap"), true};
+        }
+    }
+    // Each field keeps its own copy, so keep only what it can show.
+    if (image.width() > MaxShownPictureSide || image.height() > MaxShownPictureSide) {
+        image = image.copy(0, 0, std::min(image.width(), MaxShownPictureSide),
+                           std::min(image.height(), MaxShownPictureSide));
+    }
+    return {image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32),
+            QString(), true};
+}
+
+} // namespace tandolo

@@ -1,0 +1,226 @@
+// From a file's bytes to the picture a field keeps: run-length streams drawn
+// as the check reads them, big pictures cut to what a field shows, the image
+// format the header names, and the files the fuzzer found.
+#include "picturefiles/BitmapDecoder.h"
+
+#include "fuzz/DecodeProperties.h"
+#include "picturefiles/BitmapCheck.h"
+#include "support/RawBitmap.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tandolo {
+namespace {
+
+using test::RawBitmap;
+
+QByteArray Bytes(const std::vector<std::byte>& file) {
+    return QByteArray(reinterpret_cast<const char*>(file.data()),
+                      static_cast<qsizetype>(file.size()));
+}
+
+// Palette entry i of the run-length pictures.
+QRgb Colour(int index) {
+    return qRgb(index * 16, 255 - index * 16, (index * 53) % 256);
+}
+
+// Rows from the top, one palette index (a hexadecimal digit) per pixel.
+struct Drawing {
+    const char* name;
+    std::uint16_t bitCount;
+    std::vector<int> stream;
+    std::vector<const char*> rows;
+};
+
+void PrintTo(const Drawing& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RunLengthDrawing : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(RunLengthDrawing, DrawsWhatTheCheckRead) {
+    const Drawing& row = GetParam();
+    RawBitmap spec;
+    spec.width = static_cast<std::int32_t>(std::string(row.rows.front()).size());
+    spec.height = static_cast<std::int32_t>(row.rows.size());
+    spec.bitCount = row.bitCount;
+    spec.compression = row.bitCount == 8 ? 1 : 2;
+    for (int i = 0; i < 16; ++i) {
+        spec.palette.push_back(Colour(i) & 0xFFFFFFU);
+    }
+    for (const int b : row.stream) {
+        spec.pixels.push_back(static_cast<std::byte>(b));
+    }
+    const BitmapFile file = DecodeBitmap(Bytes(test::BuildBitmap(spec)));
+    ASSERT_FALSE(file.image.isNull()) << file.problem.toStdString();
+    ASSERT_EQ(file.image.size(), QSize(spec.width, spec.height));
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            const int index =
+                std::stoi(std::string(1, row.rows[static_cast<std::size_t>(y)][x]), nullptr, 16);
+            EXPECT_EQ(file.image.pixel(x, y), Colour(index)) << x << "," << y;
+        }
+    }
+}
+
+const Drawing drawings[] = {
+    {"EightBitRunsLiteralsAndJumps",
+     8,
+     {0, 3, 1, 2, 3, 0, 1, 4, 0, 0, 2, 5, 0, 2, 1, 0, 1, 6, 0, 1},
+     {"5506", "1234"}},
+    {"FourBitRunsAlternateTwoColours", 4, {5, 0x9A, 0, 1}, {"9a9a9"}},
+    {"FourBitLiteralsWithAndWithoutPadding",
+     4,
+     {0, 5, 0x12, 0x34, 0x50, 0, 3, 0x67, 0, 0, 0, 7, 0x12, 0x34, 0x56, 0x70, 1, 0x80, 0, 1},
+     {"12345678", "12345676"}},
+    {"LeftOutPixelsTakeColourZero", 8, {0, 2, 1, 1, 2, 7}, {"0000", "0770", "0000"}},
+    {"JumpToTheRightEdgeThenOn", 8, {3, 4, 0, 2, 1, 0, 0, 0, 1, 5}, {"5000", "4440"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, RunLengthDrawing, ::testing::ValuesIn(drawings),
+                         [](const ::testing::TestParamInfo<Drawing>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// Pixel data that differs from pixel to pixel and row to row.
+std::vector<std::byte> Pattern(const RawBitmap& spec) {
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(spec.width) * spec.bitCount + 31U) / 32U * 4U;
+    const std::size_t rows = static_cast<std::size_t>(spec.height < 0 ? -spec.height : spec.height);
+    std::vector<std::byte> pixels(rowBytes * rows);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::byte>((i * 7 + i / rowBytes * 13) & 0xFFU);
+    }
+    return pixels;
+}
+
+struct Cut {
+    const char* name;
+    RawBitmap spec;
+    QSize kept;
+};
+
+void PrintTo(const Cut& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Cuts : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(Cuts, KeepTheTopLeftAFieldShowsAsTheToolkitDecodesIt) {
+    RawBitmap spec = GetParam().spec;
+    if (spec.compression == 0) {
+        spec.pixels = Pattern(spec);
+    }
+    const QByteArray bytes = Bytes(test::BuildBitmap(spec));
+    const BitmapFile file = DecodeBitmap(bytes);
+    ASSERT_FALSE(file.image.isNull()) << file.problem.toStdString();
+    EXPECT_EQ(file.image.size(), GetParam().kept);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader plain(&buffer, "bmp");
+    const QImage whole = plain.read();
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_EQ(file.image,
+              whole.copy(QRect(QPoint(), GetParam().kept)).convertToFormat(file.image.format()));
+}
+
+const Cut cuts[] = {
+    {"FieldSized", {.width = 80, .height = 80, .bitCount = 4}, {80, 80}},
+    {"Photo", {.width = 640, .height = 480, .bitCount = 24}, {84, 84}},
+    {"PhotoTopDown", {.width = 640, .height = -480, .bitCount = 24}, {84, 84}},
+    {"Wide", {.width = 85, .height = 30, .bitCount = 8}, {84, 30}},
+    {"Tall", {.width = 30, .height = 200, .bitCount = 1}, {30, 84}},
+    {"LargestBitFields", {.width = 640, .height = 480, .bitCount = 32, .compression = 3}, {84, 84}},
+    // A short stream for a big picture: once, every field kept all of it.
+    {"RunLength640x480",
+     {.width = 640,
+      .height = 480,
+      .bitCount = 8,
+      .compression = 1,
+      .pixels = {std::byte{255}, std::byte{3}, std::byte{0}, std::byte{1}}},
+     {84, 84}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, Cuts, ::testing::ValuesIn(cuts),
+                         [](const ::testing::TestParamInfo<Cut>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// Whether the decoder gives an alpha channel is read from the header, so
+// the check knows the format before decoding.
+TEST(BitmapDecoder, GivesAnAlphaChannelExactlyWhenTheHeaderSaysSo) {
+    const struct {
+        const char* name;
+        RawBitmap spec;
+        bool alpha;
+    } cases[] = {
+        {"bit fields with alpha",
+         {.bitCount = 32, .compression = 3, .headerSize = 124, .alphaMask = 0xFF000000U},
+         true},
+        {"16-bit fields with alpha",
+         {.bitCount = 16, .compression = 3, .headerSize = 108, .alphaMask = 0x8000U},
+         true},
+        {"32-bit rows, alpha in the top byte",
+         {.bitCount = 32, .headerSize = 124, .alphaMask = 0xFF000000U},
+         true},
+        {"32-bit rows, alpha elsewhere",
+         {.bitCount = 32, .headerSize = 124, .alphaMask = 0xFFU},
+         false},
+        {"24-bit rows with an alpha mask",
+         {.bitCount = 24, .headerSize = 108, .alphaMask = 0xFF000000U},
+         false},
+        {"bit fields without alpha", {.bitCount = 32, .compression = 3, .headerSize = 124}, false},
+        {"Windows 3.x bit fields", {.bitCount = 32, .compression = 3}, false},
+        {"palette with an alpha mask",
+         {.bitCount = 8, .headerSize = 124, .alphaMask = 0xFF000000U},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::byte> file = test::BuildBitmap(c.spec);
+        const BitmapCheckResult check = CheckBitmap(std::span(file));
+        ASSERT_TRUE(check.Ok()) << check.problem;
+        EXPECT_EQ(check.header.HasAlpha(), c.alpha);
+        const BitmapFile decoded = DecodeBitmap(Bytes(file));
+        ASSERT_FALSE(decoded.image.isNull()) << decoded.problem.toStdString();
+        EXPECT_EQ(decoded.image.format(),
+                  c.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
+}
+
+TEST(BitmapDecoder, HandsOnlyCheckedFilesToTheDecoder) {
+    const BitmapFile sound = DecodeBitmap(Bytes(test::BuildBitmap({})));
+    EXPECT_TRUE(sound.reachedDecoder);
+    EXPECT_FALSE(sound.image.isNull());
+
+    const BitmapFile cut = DecodeBitmap(Bytes(test::BuildRunLength(8, 1, 1, {0x01})));
+    EXPECT_FALSE(cut.reachedDecoder);
+    EXPECT_TRUE(cut.image.isNull());
+    EXPECT_EQ(cut.problem, QStringLiteral("run-length data cut short"));
+}
+
+// Files that once went wrong in a read (found by fuzzing the loading path),
+// read again as the game reads them. They also seed the fuzzer.
+TEST(FuzzFindings, HoldEveryReadProperty) {
+    const QDir dir(QStringLiteral(TANDOLO_FUZZ_REGRESSIONS_DIR));
+    const QStringList names = dir.entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(test::CheckDecodeProperties(file.readAll()), "");
+    }
+}
+
+} // namespace
+} // namespace tandolo
