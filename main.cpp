@@ -1,11 +1,14 @@
 #include "bell/DesktopBell.h"
+#include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
 #include "pictures/ProgramIcon.h"
 #include "window/CloseRequestFilter.h"
 #include "window/Form1.h"
 
 #include <QApplication>
-#include <QFont>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -14,15 +17,25 @@ int main(int argc, char* argv[]) {
     // The id shared by the desktop entry, the AppStream file and the icon, so
     // the desktop can match the window to its launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tandolo.tandolo"));
-    // Where the classic face is missing, take a plain sans-serif.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+
+    tandolo::PrepareBitmapDecoding();
+
+    const QString shipped = tandolo::PictureLoader::DefaultShippedFolder();
+    // The menu entry's start: the parents' own pictures when there are any.
+    // Chosen here rather than by a launcher, so the menu start costs no more
+    // than any other.
+    if (QApplication::arguments().contains(QLatin1String(tandolo::OwnPicturesOption))) {
+        const QString folder = tandolo::GameStartFolder(shipped);
+        if (!QDir::setCurrent(folder)) {
+            std::fprintf(stderr, "tandolo: Der Ordner %s lässt sich nicht öffnen.\n",
+                         QFile::encodeName(folder).constData());
+        }
+    }
 
     QApplication::setWindowIcon(tandolo::ProgramIcon());
 
     const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
-    tandolo::Form1 window(tandolo::PictureLoader::DefaultShippedFolder(), *bell);
+    tandolo::Form1 window(shipped, *bell);
     tandolo::CloseRequestFilter closeRequests(window);
     QApplication::instance()->installNativeEventFilter(&closeRequests);
     window.show();

@@ -1,11 +1,9 @@
 #include "maker/GameStart.h"
 
 #include "picturefiles/OwnPicturesFolder.h"
-#include "picturefiles/PictureLoader.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
 #include <cstdio>
@@ -14,27 +12,14 @@
 
 namespace tandolo {
 
-QString GameStartFolder() {
-    const QString own = OwnPicturesFolder();
-    if (QFileInfo(own).isDir()) {
-        return own;
-    }
-    return PictureLoader::DefaultShippedFolder();
-}
-
 QString GameProgram() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tandolo");
 }
 
 int ReplaceWithGame() {
-    const QByteArray folder = QFile::encodeName(GameStartFolder());
     const QByteArray program = QFile::encodeName(GameProgram());
-    if (::chdir(folder.constData()) != 0) {
-        std::fprintf(stderr, "tandolo-bilder: Der Ordner %s lässt sich nicht öffnen: %s\n",
-                     folder.constData(), std::strerror(errno));
-        return 1;
-    }
-    char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    char* const arguments[] = {const_cast<char*>(program.constData()),
+                               const_cast<char*>(OwnPicturesOption), nullptr};
     ::execv(program.constData(), arguments);
     std::fprintf(stderr, "tandolo-bilder: Das Spiel %s lässt sich nicht starten: %s\n",
                  program.constData(), std::strerror(errno));
@@ -42,12 +27,8 @@ int ReplaceWithGame() {
 }
 
 QString StartGame() {
-    const QString folder = GameStartFolder();
     const QString program = GameProgram();
-    if (!QFileInfo(folder).isDir()) {
-        return QStringLiteral("Der Ordner %1 fehlt.").arg(folder);
-    }
-    if (!QProcess::startDetached(program, {}, folder)) {
+    if (!QProcess::startDetached(program, {QString::fromLatin1(OwnPicturesOption)})) {
         return QStringLiteral("Das Spiel %1 lässt sich nicht starten.").arg(program);
     }
     return {};

@@ -1,17 +1,13 @@
 #include "maker/PhotoConversion.h"
 
 #include "picturefiles/PicturePlaces.h"
+#include "picturefiles/RegularFile.h"
 
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tandolo {
 
@@ -41,8 +37,6 @@ constexpr qint64 MaxDecodedBytes = qint64{256} << 20;
 // Qt's own fence for every image a decoder allocates, for the whole process.
 constexpr int AllocationLimitMegabytes = 256;
 
-std::once_flag allocationLimitSet;
-
 QString Quoted(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return QStringLiteral("„%1“").arg(name.isEmpty() ? path : name);
@@ -57,36 +51,23 @@ bool IsPhotoFormat(const QByteArray& format) {
                        [&format](const PhotoFormat& known) { return format == known.name; });
 }
 
-// Opens the photo for reading if it is a regular file. O_NONBLOCK keeps a
-// FIFO from blocking the open; fstat on the open file then rules out FIFOs,
-// directories and devices without a gap between checking and opening.
-QString OpenRegularFile(const QString& path, QFile& file) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return QStringLiteral("%1 wurde nicht gefunden.").arg(Quoted(path));
-        }
-        if (errno == ENXIO) {
-            return QStringLiteral("%1 ist keine Datei.").arg(Quoted(path));
-        }
-        return QStringLiteral("%1 lässt sich nicht öffnen.").arg(Quoted(path));
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+// Opens the photo for reading if it is a regular file of sane size.
+QString OpenPhoto(const QString& path, QFile& file) {
+    switch (OpenRegularFile(path, MaxPhotoFileBytes, file)) {
+    case FileProblem::None:
+        return QString();
+    case FileProblem::NotFound:
+        return QStringLiteral("%1 wurde nicht gefunden.").arg(Quoted(path));
+    case FileProblem::NotAFile:
         return QStringLiteral("%1 ist keine Datei.").arg(Quoted(path));
-    }
-    if (status.st_size > MaxPhotoFileBytes) {
-        ::close(fd);
+    case FileProblem::TooLarge:
         return QStringLiteral("%1 ist zu groß (%2 MB).")
             .arg(Quoted(path))
-            .arg(status.st_size >> 20);
+            .arg(QFileInfo(path).size() >> 20);
+    case FileProblem::Unreadable:
+        break;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return QStringLiteral("%1 lässt sich nicht öffnen.").arg(Quoted(path));
-    }
-    return QString();
+    return QStringLiteral("%1 lässt sich nicht öffnen.").arg(Quoted(path));
 }
 
 // The size to ask of the JPEG decoder, or an invalid size where it had better
@@ -166,15 +147,13 @@ QImage SquarePicture(QImage image) {
 } // namespace
 
 ConvertedPhoto ConvertPhoto(const QString& photoPath) {
-    std::call_once(allocationLimitSet,
-                   [] { QImageReader::setAllocationLimit(AllocationLimitMegabytes); });
     if (photoPath.isEmpty()) {
         return Refused(QStringLiteral("Kein Foto angegeben."));
     }
     const QString unreadable = QStringLiteral("%1 ist kein lesbares Bild.").arg(Quoted(photoPath));
 
     QFile file;
-    if (QString problem = OpenRegularFile(photoPath, file); !problem.isEmpty()) {
+    if (QString problem = OpenPhoto(photoPath, file); !problem.isEmpty()) {
         return Refused(std::move(problem));
     }
     // No format given: the reader tells it by the content, whatever the name.
@@ -230,6 +209,10 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
     }
     file.close();
     return {SquarePicture(std::move(image)), QString()};
+}
+
+void PreparePhotoDecoding() {
+    QImageReader::setAllocationLimit(AllocationLimitMegabytes);
 }
 
 QStringList PhotoNamePatterns() {

@@ -18,10 +18,13 @@ struct ConvertedPhoto {
 // it smoothly to 80 x 80 and lays transparent parts on white. Only regular
 // files are opened, and files whose pixels would cost too much memory or time
 // are refused before decoding. Safe to call from several threads at once.
-// The first call sets Qt's decoder allocation limit for the process (Qt has
-// only the one); code that lowers it while a conversion runs makes that
-// conversion fail.
 ConvertedPhoto ConvertPhoto(const QString& photoPath);
+
+// Sets Qt's bound on every image a decoder allocates, which is one setting
+// for the whole process, to what photos need. The picture maker calls it once
+// where it starts, before any thread reads; nothing changes it afterwards.
+// The game's bitmaps stay far below it: their header check bounds them.
+void PreparePhotoDecoding();
 
 // Name patterns of the photo files ConvertPhoto can read here, such as
 // "*.jpg", for a file dialog.

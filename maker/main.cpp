@@ -1,6 +1,7 @@
 #include "maker/CommandLine.h"
 #include "maker/GameStart.h"
 #include "maker/MakerWindow.h"
+#include "maker/PhotoConversion.h"
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
 #include "pictures/ProgramIcon.h"
@@ -12,13 +13,14 @@
 #include <cstring>
 
 int main(int argc, char* argv[]) {
-    // The game's menu entry: become the game, started in the own-pictures
-    // folder when there is one. No GUI application, so it costs little.
+    // Become the game with its own pictures, as the game's menu entry starts
+    // it. No GUI application, so it costs little.
     if (argc == 2 && std::strcmp(argv[1], "--spielen") == 0) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
         return tandolo::ReplaceWithGame();
     }
+    tandolo::PreparePhotoDecoding();
     if (argc > 1) {
         // The command line needs no display, so no GUI application here.
         QCoreApplication app(argc, argv);

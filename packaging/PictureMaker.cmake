@@ -16,7 +16,3 @@ set(TANDOLO_MAKER_MAN_PAGE ${maker_man_page} CACHE INTERNAL
 install(FILES ${maker_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Compressed together with the game's manual page.
 install(FILES ${maker_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-
-# Qt's own dialogs in the picture maker (the file dialog, its buttons) speak
-# German with these; without them they fall back to English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)

@@ -12,22 +12,8 @@ namespace tandolo {
 namespace {
 
 // A fence behind the header check: even if the decoder wanted a bigger image
-// than the check lets through, it may not allocate more than this. The limit
-// is process-wide in Qt, so it is put back after our read.
+// than the check lets through, it may not allocate more than this.
 constexpr int AllocationLimitMegabytes = 5;
-
-class AllocationLimit {
-public:
-    AllocationLimit() : previous_(QImageReader::allocationLimit()) {
-        QImageReader::setAllocationLimit(AllocationLimitMegabytes);
-    }
-    ~AllocationLimit() { QImageReader::setAllocationLimit(previous_); }
-    AllocationLimit(const AllocationLimit&) = delete;
-    AllocationLimit& operator=(const AllocationLimit&) = delete;
-
-private:
-    int previous_;
-};
 
 // The image the bitmap decoder makes for this header. Handing it one of that
 // size and format, filled beforehand, makes it decode into our buffer.
@@ -60,11 +46,8 @@ BitmapFile DecodeBitmap(const QByteArray& bytes) {
     // Otherwise a GIF named .bmp would still be decoded as a GIF.
     reader.setAutoDetectImageFormat(false);
     QImage image = PrefilledImage(check.header);
-    {
-        const AllocationLimit limit;
-        if (!reader.read(&image) || image.isNull()) {
-            return {QImage(), QStringLiteral("not a readable bitmap"), true};
-        }
+    if (!reader.read(&image) || image.isNull()) {
+        return {QImage(), QStringLiteral("not a readable bitmap"), true};
     }
     // Each field keeps its own copy, so keep only what it can show.
     if (image.width() > MaxShownPictureSide || image.height() > MaxShownPictureSide) {
@@ -74,6 +57,10 @@ BitmapFile DecodeBitmap(const QByteArray& bytes) {
     return {image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32),
             QString(), true};
+}
+
+void PrepareBitmapDecoding() {
+    QImageReader::setAllocationLimit(AllocationLimitMegabytes);
 }
 
 } // namespace tandolo

@@ -27,4 +27,10 @@ struct BitmapFile {
 // RGB32, or premultiplied ARGB32 when the file has an alpha channel.
 BitmapFile DecodeBitmap(const QByteArray& bytes);
 
+// Sets Qt's bound on every image a decoder allocates, which is one setting
+// for the whole process, to a fence just above what the header check lets
+// through. A program that reads nothing but bitmaps (the game) calls it once
+// where it starts; nothing changes it afterwards.
+void PrepareBitmapDecoding();
+
 } // namespace tandolo

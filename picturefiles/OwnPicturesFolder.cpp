@@ -1,5 +1,6 @@
 #include "picturefiles/OwnPicturesFolder.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tandolo {
@@ -10,6 +11,14 @@ QString OwnPicturesFolder() {
         return QString();
     }
     return pictures + QStringLiteral("/Tandolo");
+}
+
+QString GameStartFolder(const QString& shippedFolder) {
+    const QString own = OwnPicturesFolder();
+    if (!own.isEmpty() && QFileInfo(own).isDir()) {
+        return own;
+    }
+    return shippedFolder;
 }
 
 } // namespace tandolo

@@ -1,6 +1,5 @@
 #include "picturefiles/RegularFile.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,78 +10,88 @@ namespace tandolo {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-FileBytes Refused(const char* problem) {
-    return {QByteArray(), QString::fromLatin1(problem)};
-}
-
-const char* OpenProblem(int error) {
+FileProblem OpenProblem(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return "not found";
+        return FileProblem::NotFound;
+    // A link loop, or a socket, which cannot be opened as a file.
     case ELOOP:
-        return "not a regular file";
+    case ENXIO:
+        return FileProblem::NotAFile;
     default:
-        return "cannot be read";
+        return FileProblem::Unreadable;
     }
+}
+
+const char* ProblemWords(FileProblem problem) {
+    switch (problem) {
+    case FileProblem::None:
+        return "";
+    case FileProblem::NotFound:
+        return "not found";
+    case FileProblem::NotAFile:
+        return "not a regular file";
+    case FileProblem::TooLarge:
+        return "file too large";
+    case FileProblem::Unreadable:
+        break;
+    }
+    return "cannot be read";
 }
 
 } // namespace
 
-FileBytes ReadRegularFile(const QString& path, std::size_t maxBytes) {
-    const Descriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
-        return Refused(OpenProblem(errno));
+FileProblem OpenRegularFile(const QString& path, qint64 maxBytes, QFile& file) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return OpenProblem(errno);
     }
     struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0) {
-        return Refused("cannot be read");
+    FileProblem problem = FileProblem::None;
+    if (::fstat(fd, &status) != 0) {
+        problem = FileProblem::Unreadable;
+    } else if (!S_ISREG(status.st_mode)) {
+        // Directories, FIFOs and devices are all not regular files.
+        problem = FileProblem::NotAFile;
+    } else if (status.st_size < 0 || status.st_size > maxBytes) {
+        problem = FileProblem::TooLarge;
+    } else if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                          QFileDevice::AutoCloseHandle)) {
+        problem = FileProblem::Unreadable;
     }
-    // Directories, FIFOs and devices are all not regular files.
-    if (!S_ISREG(status.st_mode)) {
-        return Refused("not a regular file");
+    if (problem != FileProblem::None) {
+        ::close(fd);
     }
-    if (status.st_size < 0 || static_cast<std::size_t>(status.st_size) > maxBytes) {
-        return Refused("file too large");
-    }
+    return problem;
+}
 
+FileBytes ReadRegularFile(const QString& path, std::size_t maxBytes) {
+    QFile file;
+    const auto limit = static_cast<qint64>(maxBytes);
+    if (const FileProblem problem = OpenRegularFile(path, limit, file);
+        problem != FileProblem::None) {
+        return {QByteArray(), QString::fromLatin1(ProblemWords(problem))};
+    }
     // Read to the end, but never more than one byte past the limit, in case
     // the file grows meanwhile.
-    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    QByteArray bytes(file.size() + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (static_cast<std::size_t>(filled) > maxBytes) {
-                return Refused("file too large");
+            if (filled > limit) {
+                return {QByteArray(), QString::fromLatin1(ProblemWords(FileProblem::TooLarge))};
             }
-            bytes.resize(
-                std::min<qsizetype>(bytes.size() * 2, static_cast<qsizetype>(maxBytes) + 1));
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, limit + 1));
         }
-        const ssize_t got = ::read(fd.Get(), bytes.data() + filled,
+        const ssize_t got = ::read(file.handle(), bytes.data() + filled,
                                    static_cast<std::size_t>(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return Refused("cannot be read");
+            return {QByteArray(), QString::fromLatin1(ProblemWords(FileProblem::Unreadable))};
         }
         if (got == 0) {
             break;

@@ -1,6 +1,7 @@
 // libFuzzer entry point: every input is one picture file's bytes, fed through
 // the game's own decode path and held to the properties every read has.
 #include "fuzz/DecodeProperties.h"
+#include "picturefiles/BitmapDecoder.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -10,6 +11,7 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Image plugins are looked up through the application's library paths.
     static QCoreApplication application(*argc, *argv);
+    tandolo::PrepareBitmapDecoding();
     return 0;
 }
 

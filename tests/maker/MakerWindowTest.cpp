@@ -3,6 +3,7 @@
 // and the messages for photos that cannot be used.
 #include "maker/MakerWindow.h"
 
+#include "maker/PhotoConversion.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 
@@ -74,6 +75,7 @@ class MakerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
+        PreparePhotoDecoding();
         shipped_ = temp_.filePath(QStringLiteral("shipped"));
         own_ = temp_.filePath(QStringLiteral("Bilder/Tandolo"));
         photos_ = temp_.filePath(QStringLiteral("photos"));

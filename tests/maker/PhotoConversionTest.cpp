@@ -2,13 +2,16 @@
 // reads as it reads its own; files that are no photo get a German message.
 #include "maker/PhotoConversion.h"
 
+#include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
+#include "support/WindowTestSupport.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -81,7 +84,10 @@ std::vector<Conversion> Conversions() {
 
 class PhotoConversion : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        PreparePhotoDecoding();
+    }
 
     QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
@@ -167,17 +173,38 @@ TEST_F(PhotoConversion, LaysATransparentGifOnWhite) {
 
 TEST_F(PhotoConversion, DecodesLargeJpegsAtAReducedSize) {
     const QString photo = Photo("zwoelf-megapixel.jpg", Encoded(Scene({4000, 3000}), "jpeg"));
-    // The first conversion sets the maker's own decoder limit; below it one
-    // megabyte is far too little for the whole photo (48 MB) but enough for
-    // an eighth of it.
-    ASSERT_EQ(ConvertPhoto(photo).problem, QString());
-    const int previous = QImageReader::allocationLimit();
+    // One megabyte is far too little for the whole photo (48 MB) but enough
+    // for an eighth of it.
     QImageReader::setAllocationLimit(1);
     const ConvertedPhoto converted = ConvertPhoto(photo);
-    QImageReader::setAllocationLimit(previous);
+    PreparePhotoDecoding();
     ASSERT_EQ(converted.problem, QString());
     EXPECT_LE(test::ColourDistance(converted.picture.pixel(20, 20), test::SceneColour(20, 20)),
               Lossy);
+}
+
+// Qt bounds what a decoder allocates with one setting for the whole process.
+// Reading the places' bitmaps once lowered it for a moment, and a large photo
+// converted on another thread just then was refused.
+TEST_F(PhotoConversion, ConvertsALargePhotoWhileBitmapsAreRead) {
+    const QString photo = Photo("gross.png", Encoded(Scene({2000, 1500}), "png"));
+    const QString place = Path(QStringLiteral("Picturea.bmp"));
+    test::WriteBitmap(place, test::TestPicture(Qt::darkGreen));
+
+    std::atomic<bool> converting = true;
+    ConvertedPhoto converted;
+    std::thread conversion([&] {
+        converted = ConvertPhoto(photo);
+        converting = false;
+    });
+    int reads = 0;
+    while (converting) {
+        EXPECT_FALSE(ReadBitmapFile(place).image.isNull());
+        ++reads;
+    }
+    conversion.join();
+    EXPECT_EQ(converted.problem, QString()) << "after " << reads << " bitmap reads";
+    EXPECT_FALSE(converted.picture.isNull());
 }
 
 TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {

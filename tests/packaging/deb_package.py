@@ -163,7 +163,8 @@ def contents(args):
     work = os.path.abspath(args.work)
     deb = the_package(work)
     fields = {}
-    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends"):
+    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends",
+                 "Recommends"):
         fields[name] = run_ok(["dpkg-deb", "-f", deb, name], 60).stdout.strip()
     print("control: %s" % fields)
     check(fields["Package"] == "tandolo", "package name is %r" % fields["Package"])
@@ -173,6 +174,11 @@ def contents(args):
     names = depends_names(fields["Depends"])
     for needed in ("qt6-qpa-plugins", "libqt6widgets6", "libqt6gui6", "libqt6core6"):
         check(needed in names, "Depends lacks %s: %r" % (needed, fields["Depends"]))
+    # The relations the build names, each present whatever else is added.
+    for field, wanted in (("Depends", args.depends), ("Recommends", args.recommends)):
+        present = depends_names(fields[field])
+        for needed in filter(None, (wanted or "").split(";")):
+            check(needed in present, "%s lacks %s: %r" % (field, needed, fields[field]))
     sanitizer = [n for n in names if re.match(r"lib(asan|ubsan|tsan|lsan)\d*$", n)]
     check(not sanitizer, "the package depends on sanitizer runtimes: %s" % sanitizer)
 
@@ -545,6 +551,9 @@ def main():
     parser.add_argument("--cpack", default="cpack", help="cpack program (build)")
     parser.add_argument("--jobs", type=int, default=2, help="parallel build jobs (build)")
     parser.add_argument("--build-timeout", type=int, default=1500, help="seconds (build)")
+    parser.add_argument("--depends", help="packages Depends must name, ';'-separated (contents)")
+    parser.add_argument("--recommends",
+                        help="packages Recommends must name, ';'-separated (contents)")
     args = parser.parse_args()
     try:
         {"build": build, "contents": contents, "start": start, "lintian": lintian,

@@ -3,9 +3,11 @@
 
     start_folder.py --entry DESKTOP_FILE --bin DIR --shipped DIR
 
-Runs the command of the menu entry (tandolo-bilder --spielen, found in the
+Runs the command of the menu entry (tandolo --eigene-bilder, found in the
 build's bin folder) for several home folders and reads the folder the game
-process then runs in from /proc. The game runs on the offscreen platform.
+process then runs in from /proc; then the picture maker's tandolo-bilder
+--spielen, which becomes that same command. The game runs on the offscreen
+platform.
 Exit status 0 when every case holds, 1 otherwise.
 """
 
@@ -75,21 +77,27 @@ def stop(process):
             process.wait()
 
 
-def game_folder(process, game, work):
-    """Waits until the process has become the game; gives its current folder."""
+def game_folder(process, game, want, work):
+    """Waits until the process has become the game and runs in the folder it
+    should; gives the folder it last ran in."""
     deadline = time.monotonic() + GAME_START_SECONDS
+    folder = None
     while time.monotonic() < deadline:
         if process.poll() is not None:
-            raise Failure("the launcher ended with %d before the game ran: %s"
+            raise Failure("the program ended with %d before the game ran: %s"
                           % (process.returncode, output(work)))
         try:
             exe = os.readlink("/proc/%d/exe" % process.pid)
             if os.path.realpath(exe) == game:
-                return os.readlink("/proc/%d/cwd" % process.pid)
+                folder = os.readlink("/proc/%d/cwd" % process.pid)
+                if folder == want:
+                    return folder
         except FileNotFoundError:
             pass
         time.sleep(0.05)
-    raise Failure("the process did not become %s within %d s" % (game, GAME_START_SECONDS))
+    if folder is None:
+        raise Failure("the process did not become %s within %d s" % (game, GAME_START_SECONDS))
+    return folder
 
 
 def output(work):
@@ -105,27 +113,32 @@ def main():
     args = parser.parse_args()
 
     words = exec_words(args.entry)
-    if words[0] != "tandolo-bilder":
-        print("FAILED: the menu entry runs %r, not tandolo-bilder" % words)
+    if words[0] != "tandolo":
+        print("FAILED: the menu entry runs %r, not tandolo" % words)
         return 1
-    launcher = os.path.join(args.bin, words[0])
     game = os.path.realpath(os.path.join(args.bin, "tandolo"))
+    maker = os.path.join(args.bin, "tandolo-bilder")
+    menu_entry = [game] + words[1:]
     shipped = os.path.realpath(args.shipped)
 
     # name, pictures folder named in user-dirs.dirs (None: no such file),
     # what to make in the home folder, the folder the game must run in
     cases = [
-        ("no own pictures yet", "Bilder", [], shipped),
-        ("own pictures in ~/Bilder/Tandolo", "Bilder", ["Bilder/Tandolo/"], "Bilder/Tandolo"),
-        ("no user-dirs.dirs: ~/Pictures", None, ["Pictures/Tandolo/"], "Pictures/Tandolo"),
+        ("no own pictures yet", "Bilder", [], shipped, menu_entry),
+        ("own pictures in ~/Bilder/Tandolo", "Bilder", ["Bilder/Tandolo/"], "Bilder/Tandolo", menu_entry),
+        ("no user-dirs.dirs: ~/Pictures", None, ["Pictures/Tandolo/"], "Pictures/Tandolo",
+         menu_entry),
         ("a pictures folder with a space and an umlaut", "Meine Fotos ä",
-         ["Meine Fotos ä/Tandolo/"], "Meine Fotos ä/Tandolo"),
-        ("a file named Tandolo is no folder", "Bilder", ["Bilder/Tandolo"], shipped),
+         ["Meine Fotos ä/Tandolo/"], "Meine Fotos ä/Tandolo", menu_entry),
+        ("a file named Tandolo is no folder", "Bilder", ["Bilder/Tandolo"], shipped, menu_entry),
         ("Tandolo in another folder than the pictures folder", "Bilder",
-         ["Pictures/Tandolo/"], shipped),
+         ["Pictures/Tandolo/"], shipped, menu_entry),
+        ("tandolo-bilder --spielen, own pictures", "Bilder", ["Bilder/Tandolo/"],
+         "Bilder/Tandolo", [maker, "--spielen"]),
+        ("tandolo-bilder --spielen, none yet", "Bilder", [], shipped, [maker, "--spielen"]),
     ]
     failures = []
-    for name, pictures, make, expected in cases:
+    for name, pictures, make, expected, command in cases:
         work = tempfile.mkdtemp(prefix="tandolo-start-")
         process = None
         try:
@@ -141,8 +154,8 @@ def main():
                     os.makedirs(os.path.dirname(target), exist_ok=True)
                     open(target, "w").close()
             want = expected if os.path.isabs(expected) else os.path.join(home, expected)
-            process = start([launcher] + words[1:], home, work)
-            folder = game_folder(process, game, work)
+            process = start(command, home, work)
+            folder = game_folder(process, game, os.path.realpath(want), work)
             if folder != os.path.realpath(want):
                 raise Failure("the game runs in %s, not in %s" % (folder, want))
             print("ok: %s: %s" % (name, folder))
@@ -153,16 +166,16 @@ def main():
                 stop(process)
             shutil.rmtree(work, ignore_errors=True)
 
-    # Without the game beside it, the launcher says so and ends.
+    # Without the game beside it, the picture maker says so and ends.
     work = tempfile.mkdtemp(prefix="tandolo-start-")
     try:
         lonely = os.path.join(work, "bin")
         os.makedirs(lonely)
         os.makedirs(os.path.join(work, "share", "tandolo", "pictures"))
-        shutil.copy2(launcher, lonely)
+        shutil.copy2(maker, lonely)
         home = os.path.join(work, "home")
         os.makedirs(home)
-        process = start([os.path.join(lonely, words[0])] + words[1:], home, work)
+        process = start([os.path.join(lonely, "tandolo-bilder"), "--spielen"], home, work)
         try:
             code = process.wait(GAME_START_SECONDS)
         except subprocess.TimeoutExpired:
