@@ -2,6 +2,7 @@
 #include "parents/ParentsPages.h"
 #include "support/FakeWindow.h"
 #include "window/Form1.h"
+#include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 #include "window/TickTimer.h"
 
@@ -117,22 +118,12 @@ private:
     int polls_ = 0;
 };
 
-class FormInTempDir : public ::testing::Test {
+class FormInTempDir : public test::FormInEmptyFolder {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(temp_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(temp_.path()));
-        form_ = std::make_unique<Form1>(temp_.filePath(QStringLiteral("no-pictures")));
+        FormInEmptyFolder::SetUp();
+        MakeForm();
     }
-    void TearDown() override {
-        form_.reset();
-        QDir::setCurrent(previous_);
-    }
-
-    QTemporaryDir temp_;
-    QString previous_;
-    std::unique_ptr<Form1> form_;
 };
 
 struct ClosingCase {

@@ -5,6 +5,7 @@
 #include "picturefiles/Placeholder.h"
 #include "picturefiles/RunLengthCheck.h"
 #include "support/RawBitmap.h"
+#include "support/TempFolder.h"
 #include "support/WindowTestSupport.h"
 
 #include <QApplication>
@@ -38,21 +39,18 @@ QImage Expected(int motif, int set) {
     return TestPicture(SetColour(motif, set)).convertToFormat(QImage::Format_RGB32);
 }
 
-class Loading : public ::testing::Test {
+class Loading : public test::TempFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("here")));
-        ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("shipped")));
-        here_ = QDir(root_.path()).filePath(QStringLiteral("here"));
-        shipped_ = QDir(root_.path()).filePath(QStringLiteral("shipped"));
+        TempFolderTest::SetUp();
+        here_ = MakeFolder(QStringLiteral("here"));
+        shipped_ = MakeFolder(QStringLiteral("shipped"));
         cwd_ = std::make_unique<CurrentDirectory>(here_);
     }
     void TearDown() override { cwd_.reset(); }
 
     QString Here(const QString& name) const { return QDir(here_).filePath(name); }
 
-    QTemporaryDir root_;
     QString here_;
     QString shipped_;
     std::unique_ptr<CurrentDirectory> cwd_;
@@ -71,8 +69,7 @@ TEST_F(Loading, TakesEveryPictureFromTheCurrentDirectoryAndSaysNothing) {
 }
 
 TEST_F(Loading, OpensTheBareNameInTheDirectoryThatIsCurrentAtLoadTime) {
-    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("other")));
-    const QString other = QDir(root_.path()).filePath(QStringLiteral("other"));
+    const QString other = MakeFolder(QStringLiteral("other"));
     test::WritePictureSet(here_, 0);
     test::WritePictureSet(other, 1);
     PictureLoader loader(shipped_);
@@ -115,7 +112,7 @@ TEST_F(Loading, FallsBackOnlyForTheFileThatFails) {
 }
 
 TEST_F(Loading, ShowsPlaceholdersAndNamesEachMissingFileOnce) {
-    const QString nowhere = QDir(root_.path()).filePath(QStringLiteral("no-such-folder"));
+    const QString nowhere = Path(QStringLiteral("no-such-folder"));
     PictureLoader loader(nowhere);
     StderrCapture err;
     const QImage back = loader.Load("Picture0.bmp");

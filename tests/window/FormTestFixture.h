@@ -1,10 +1,9 @@
 #pragma once
 
+#include "support/TempFolder.h"
 #include "support/WindowTestSupport.h"
 #include "window/Form1.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -12,15 +11,12 @@ namespace tandolo::test {
 
 // A window started in a directory of its own that holds picture set 0; the
 // shipped folder holds set 1.
-class FormFixture : public ::testing::Test {
+class FormFixture : public TempFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        QDir root(root_.path());
-        ASSERT_TRUE(root.mkpath(QStringLiteral("here")));
-        ASSERT_TRUE(root.mkpath(QStringLiteral("shipped")));
-        here_ = root.filePath(QStringLiteral("here"));
-        shipped_ = root.filePath(QStringLiteral("shipped"));
+        TempFolderTest::SetUp();
+        here_ = MakeFolder(QStringLiteral("here"));
+        shipped_ = MakeFolder(QStringLiteral("shipped"));
         WritePictureSet(here_, 0);
         WritePictureSet(shipped_, 1);
         cwd_ = std::make_unique<CurrentDirectory>(here_);
@@ -35,9 +31,30 @@ protected:
         return *form_;
     }
 
-    QTemporaryDir root_;
     QString here_;
     QString shipped_;
+    std::unique_ptr<CurrentDirectory> cwd_;
+    std::unique_ptr<Form1> form_;
+};
+
+// A window started in an empty folder of its own, with no shipped pictures
+// either: every field shows a placeholder.
+class FormInEmptyFolder : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        cwd_ = std::make_unique<CurrentDirectory>(temp_.path());
+    }
+    void TearDown() override {
+        form_.reset();
+        cwd_.reset();
+    }
+
+    Form1& MakeForm() {
+        form_ = std::make_unique<Form1>(Path(QStringLiteral("no-pictures")));
+        return *form_;
+    }
+
     std::unique_ptr<CurrentDirectory> cwd_;
     std::unique_ptr<Form1> form_;
 };

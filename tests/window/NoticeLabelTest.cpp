@@ -2,6 +2,7 @@
 // flash sets, in whatever colours the current palette gives them; all labels
 // follow a new colour scheme while the program runs.
 #include "window/Form1.h"
+#include "window/FormTestFixture.h"
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"
 
@@ -42,28 +43,13 @@ int CountNear(const QImage& image, const QColor& colour, const QColor& backgroun
     return count;
 }
 
-// The pictures are looked up in the current directory, so each form gets an
-// empty one of its own (every field then shows a placeholder).
-class FormInTempDir : public ::testing::Test {
+// The tests change the application's palette; the next test starts afresh.
+class FormInTempDir : public test::FormInEmptyFolder {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(temp_.path()));
-    }
     void TearDown() override {
-        form_.reset();
-        QDir::setCurrent(previous_);
+        FormInEmptyFolder::TearDown();
         QApplication::setPalette(QPalette());
     }
-    Form1& MakeForm() {
-        form_ = std::make_unique<Form1>(temp_.filePath(QStringLiteral("no-pictures")));
-        return *form_;
-    }
-
-    QTemporaryDir temp_;
-    QString previous_;
-    std::unique_ptr<Form1> form_;
 };
 
 using NoticeAfterStartUp = FormInTempDir;
