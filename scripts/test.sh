@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Builds Tandolo with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test: logic, widget, picture set, real-display and packaging tests.
+# its tests with CTest.
+#   scripts/test.sh            every test: logic, widgets, picture files, bell,
+#                              real display, fuzzing, the Debian package
+#   scripts/test.sh --quick    the everyday tier (label "quick")
+# Further arguments go to ctest, e.g. scripts/test.sh -L maker.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+tier=()
+if [ "${1:-}" = "--quick" ]; then
+    tier=(-L quick)
+    shift
+fi
 "$root/scripts/dependencies.sh"
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDOLO_SANITIZE=ON >/dev/null
@@ -11,4 +20,4 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${tier[@]}" "$@"
