@@ -20,7 +20,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "sound"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "bell"))
 
 import sound_e2e  # noqa: E402
 import tandolo_driver as d  # noqa: E402

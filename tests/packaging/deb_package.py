@@ -211,7 +211,7 @@ def check_installed_tree(root, version):
           "desktop entry does not validate:\n" + validated.stdout + validated.stderr)
     entry = read_desktop_entry(desktop)
     # The picture maker picks the folder the game starts in.
-    check(entry.get("Exec", "").split() == ["tandolo-bilder", "--spielen"],
+    check(entry.get("Exec", "").split() == ["tandolo", "--eigene-bilder"],
           "Exec is %r" % entry.get("Exec"))
     check("Path" not in entry, "Path=%s would be left unused" % entry.get("Path"))
     pictures = PREFIX + "/share/tandolo/pictures"
