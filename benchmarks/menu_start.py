@@ -24,7 +24,6 @@ release into build-bench/ first. Standard library only; needs Xvfb, xev,
 xdotool and ImageMagick.
 """
 
-import argparse
 import os
 import shutil
 import sys
@@ -126,29 +125,13 @@ def report(results, machine, count):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", help="the tandolo executable (release build)")
-    parser.add_argument("--bilder", help="the tandolo-bilder executable beside it")
-    parser.add_argument("--pictures", help="folder of the picture set")
-    parser.add_argument("--build-dir", default=bench.default_build_dir(),
-                        help="where to build a release when --program is not given")
-    parser.add_argument("--rounds", type=int, default=20)
-    parser.add_argument("--markdown", action="store_true", help="print markdown")
-    parser.add_argument("--smoke", action="store_true",
-                        help="only check that the measurements run; judge no target")
+    companions = {"bilder": "the tandolo-bilder executable beside it"}
+    parser = bench.argument_parser(__doc__, 20, companions)
     args = parser.parse_args()
-
-    if args.program is None:
-        build = bench.build_release(args.build_dir,
-                                    ["tandolo", "tandolo_bilder", "tandolo_pictures"])
-        game, bilder, pictures = build.tandolo, build.bilder, build.pictures
-    else:
-        if not (args.bilder and args.pictures):
-            parser.error("--program needs --bilder and --pictures")
-        game, bilder, pictures = (os.path.abspath(path) for path in
-                                  (args.program, args.bilder, args.pictures))
+    programs = bench.programs_to_measure(parser, args, companions,
+                                         ["tandolo", "tandolo_bilder", "tandolo_pictures"])
     try:
-        results = run_rounds(game, bilder, pictures, args.rounds)
+        results = run_rounds(programs.tandolo, programs.bilder, programs.pictures, args.rounds)
     except (Failure, Skip) as failure:
         print("FAILED: %s" % failure)
         return 1

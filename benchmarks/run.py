@@ -32,7 +32,6 @@ Standard library only; needs Xvfb, xev, xdotool and ImageMagick, and for
 --sound-server PulseAudio's server and tools.
 """
 
-import argparse
 import os
 import shutil
 import sys
@@ -341,37 +340,23 @@ def costly_report(results, accepted, programs, machine, rounds):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", help="the tandolo executable (release build)")
-    parser.add_argument("--floor", help="the tandolo-floor executable")
-    parser.add_argument("--pictures", help="folder of the picture set")
-    parser.add_argument("--build-dir", default=bench.default_build_dir(),
-                        help="where to build a release when --program is not given")
-    parser.add_argument("--rounds", type=int, default=10)
+    companions = {"floor": "the tandolo-floor executable"}
+    parser = bench.argument_parser(__doc__, 10, companions)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--pauses", type=int, default=3,
                         help="found pairs whose pause is measured")
-    parser.add_argument("--markdown", action="store_true", help="print markdown")
     parser.add_argument("--sound-server", action="store_true",
                         help="give the programs a private PulseAudio server, as a desktop "
                              "session has, instead of none")
-    parser.add_argument("--smoke", action="store_true",
-                        help="only check that the measurements run; judge no target")
     parser.add_argument("--costly-picture", action="store_true",
                         help="measure the costliest Picture0.bmp files against the shipped one")
     parser.add_argument("--before", help="with --costly-picture: an earlier tandolo build, "
                         "measured in the same rounds")
     args = parser.parse_args()
 
-    if args.program is None:
-        build = bench.build_release(args.build_dir, ["tandolo", "tandolo_floor",
-                                                     "tandolo_pictures"])
-        program, floor, pictures = build.tandolo, build.floor, build.pictures
-    else:
-        if not (args.floor and args.pictures):
-            parser.error("--program needs --floor and --pictures")
-        program, floor, pictures = (os.path.abspath(path) for path in
-                                    (args.program, args.floor, args.pictures))
+    given = bench.programs_to_measure(parser, args, companions,
+                                      ["tandolo", "tandolo_floor", "tandolo_pictures"])
+    program, floor, pictures = given.tandolo, given.floor, given.pictures
     if args.smoke:
         args.pauses = min(args.pauses, 1)
 

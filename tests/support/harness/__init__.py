@@ -38,10 +38,13 @@ home       make_home(parent, pictures), write_user_dirs(home, pictures),
            own_pictures_folder(home, pictures).
 scenarios  Stage(name, evidence): scratch folder, .xserver(), .sound_server(),
            .recorder(s), .program(display, ...), .process(cmd, log), .enter(cm),
-           .at_end(f), .folder(name); all stopped at its end, evidence kept on failure. main(doc, scenarios,
-           add_arguments) / run(...): the runner (exit 0, 1, SKIPPED = 77); step(text).
-bench      build_release(dir, targets) -> ReleaseBuild (.tandolo, .bilder, .floor,
-           .pictures); default_build_dir(); machine_description(), machine_line(m);
-           rounds(names, count) -> (round, name) interleaved; median(values);
-           start_until_mapped(program) -> time its window was mapped.
+           .at_end(f), .folder(name); all stopped at its end, evidence kept on
+           failure. main(doc, scenarios, add_arguments) / run(...): the runner
+           (exit 0, 1, SKIPPED = 77); step(text).
+bench      argument_parser(doc, rounds, companions) and programs_to_measure(parser,
+           args, companions, targets) -> Programs (.tandolo, .bilder, .floor,
+           .pictures), built by build_release(dir, targets) without --program;
+           machine_description(), machine_line(m); rounds(names, count) -> (round,
+           name) interleaved; median(values); start_until_mapped(program) -> the
+           time its window was mapped.
 """

@@ -2,6 +2,7 @@
 rounds in which every contender runs once, the first one changing from round to
 round."""
 
+import argparse
 import os
 import platform
 import statistics
@@ -14,15 +15,22 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 
 
-class ReleaseBuild:
-    """Where a build folder keeps the programs and the picture set."""
+class Programs:
+    """The programs to measure and the picture set they show."""
 
-    def __init__(self, build_dir):
-        self.dir = build_dir
-        self.tandolo = os.path.join(build_dir, "bin", "tandolo")
-        self.bilder = os.path.join(build_dir, "bin", "tandolo-bilder")
-        self.floor = os.path.join(build_dir, "benchmarks", "tandolo-floor")
-        self.pictures = os.path.join(build_dir, "share", "tandolo", "pictures")
+    def __init__(self, tandolo=None, bilder=None, floor=None, pictures=None):
+        self.tandolo = tandolo
+        self.bilder = bilder
+        self.floor = floor
+        self.pictures = pictures
+
+    @classmethod
+    def of_build(cls, build_dir):
+        """Where a build folder keeps them."""
+        return cls(tandolo=os.path.join(build_dir, "bin", "tandolo"),
+                   bilder=os.path.join(build_dir, "bin", "tandolo-bilder"),
+                   floor=os.path.join(build_dir, "benchmarks", "tandolo-floor"),
+                   pictures=os.path.join(build_dir, "share", "tandolo", "pictures"))
 
 
 def build_release(build_dir, targets):
@@ -32,11 +40,40 @@ def build_release(build_dir, targets):
                     "-DTANDOLO_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j2", "--target"] + list(targets),
                    check=True, stdout=subprocess.DEVNULL)
-    return ReleaseBuild(build_dir)
+    return Programs.of_build(build_dir)
 
 
 def default_build_dir():
     return os.path.join(ROOT, "build-bench")
+
+
+def argument_parser(doc, rounds, companions):
+    """The options every game benchmark has: --program (a built tandolo; without it a
+    release is built), the programs that must come with it (companions: name to help
+    text), --pictures, --build-dir, --rounds, --markdown and --smoke."""
+    parser = argparse.ArgumentParser(description=doc.strip().splitlines()[0])
+    parser.add_argument("--program", help="the tandolo executable (release build)")
+    for name, text in companions.items():
+        parser.add_argument("--" + name, help=text)
+    parser.add_argument("--pictures", help="folder of the picture set")
+    parser.add_argument("--build-dir", default=default_build_dir(),
+                        help="where to build a release when --program is not given")
+    parser.add_argument("--rounds", type=int, default=rounds)
+    parser.add_argument("--markdown", action="store_true", help="print markdown")
+    parser.add_argument("--smoke", action="store_true",
+                        help="only check that the measurements run; judge no target")
+    return parser
+
+
+def programs_to_measure(parser, args, companions, targets):
+    """The programs named on the command line, or those of a release built of targets."""
+    if args.program is None:
+        return build_release(args.build_dir, targets)
+    missing = [name for name in list(companions) + ["pictures"] if not getattr(args, name)]
+    if missing:
+        parser.error("--program needs " + " and ".join("--" + name for name in missing))
+    return Programs(tandolo=os.path.abspath(args.program), pictures=os.path.abspath(args.pictures),
+                    **{name: os.path.abspath(getattr(args, name)) for name in companions})
 
 
 def machine_description():
