@@ -42,7 +42,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
 import costly_pictures  # noqa: E402
-from harness import board as d  # noqa: E402
+from harness import board  # noqa: E402
 from harness import play  # noqa: E402
 from harness import bench  # noqa: E402
 from harness.bench import machine_line, median, start_until_mapped  # noqa: E402
@@ -102,9 +102,9 @@ def measure_pauses(xserver, executable, folder, pictures, count, sound):
     try:
         program.start()
         program.find_window()
-        looks = play.Looks(d.PictureSet(pictures))
-        looks.learn_back(play.wait_for_backs(program, looks.pictures), d.ALL_FIELDS)
-        player = play.Player(program, looks, d.ALL_FIELDS)
+        looks = play.Looks(board.PictureSet(pictures))
+        looks.learn_back(play.wait_for_backs(program, looks.pictures), board.ALL_FIELDS)
+        player = play.Player(program, looks, board.ALL_FIELDS)
         while len(shares) < count:
             pair = player.learn_pair()
             if len(player.remaining) <= 2:
@@ -242,7 +242,7 @@ def measure_new_game(xserver, executable, folder, label):
         program.find_window()
         time.sleep(max(0.0, mapped + FLASH_END - time.monotonic()))
         before = run_time_seconds(program.process.pid)
-        program.click_control(d.COMMAND1)
+        program.click_control(board.COMMAND1)
         new_game = wait_quiet(program.process.pid, NEW_GAME_QUIET, NEW_GAME_LONGEST) - before
         memory = program.peak_memory_kib()
         program.check_running("after a new game")
@@ -264,7 +264,7 @@ def costly_folders(temp, pictures):
     for variant in COSTLY_VARIANTS:
         folder = os.path.join(temp, variant)
         os.makedirs(folder)
-        d.copy_pictures(pictures, folder)
+        board.copy_pictures(pictures, folder)
         if variant != "shipped":
             accepted[variant] = costly_pictures.write(variant,
                                                       os.path.join(folder, "Picture0.bmp"))
@@ -379,7 +379,7 @@ def main():
     try:
         folder = os.path.join(temp, "play")
         os.makedirs(folder)
-        d.copy_pictures(pictures, folder)
+        board.copy_pictures(pictures, folder)
         results = {name: [] for name in PROGRAMS}
         if args.sound_server:
             server = SoundServer(temp, silence=False).__enter__()

@@ -18,7 +18,7 @@ import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from harness import board as d  # noqa: E402
+from harness import board  # noqa: E402
 from harness import play  # noqa: E402
 from harness.processes import Failure, Skip, start_process, stop_process, wait_until  # noqa: E402
 from harness.scenarios import run, step  # noqa: E402
@@ -67,9 +67,9 @@ class Turns:
             program.last_click = time.monotonic()
         program.click = click
         program.find_window()
-        self.looks = play.Looks(d.PictureSet(pictures))
-        self.looks.learn_back(play.wait_for_backs(program, self.looks.pictures), d.ALL_FIELDS)
-        self.player = play.Player(program, self.looks, d.ALL_FIELDS)
+        self.looks = play.Looks(board.PictureSet(pictures))
+        self.looks.learn_back(play.wait_for_backs(program, self.looks.pictures), board.ALL_FIELDS)
+        self.player = play.Player(program, self.looks, board.ALL_FIELDS)
         original_second = self.player.open_second
 
         def open_second(first, n):
@@ -122,7 +122,7 @@ def close_program(program, within=EXIT_WITHIN):
 def start_game(args, stage, sound=None, env=None):
     """The game on a display of its own, started in a folder of the picture set."""
     folder = stage.folder("play")
-    d.copy_pictures(args.pictures, folder)
+    board.copy_pictures(args.pictures, folder)
     return stage.program(stage.xserver(), args.program, folder, sound=sound, env=env).start()
 
 
@@ -159,9 +159,9 @@ def scenario_no_server(args, stage):
     # Without a sound server the program gets the address of none.
     program = start_game(args, stage, env={"PULSE_CLIENTCONFIG": os.devnull})
     program.find_window()
-    looks = play.Looks(d.PictureSet(args.pictures))
-    looks.learn_back(play.start_sixteen_field_game(program, looks), d.LEFT_HALF)
-    player = play.play_whole_game(program, looks, d.LEFT_HALF)
+    looks = play.Looks(board.PictureSet(args.pictures))
+    looks.learn_back(play.start_sixteen_field_game(program, looks), board.LEFT_HALF)
+    player = play.play_whole_game(program, looks, board.LEFT_HALF)
     step("without a sound server a whole game of %d turns plays" % player.turns)
     output = close_program(program)
     lines = fallback_lines(output)
@@ -309,7 +309,7 @@ def scenario_wayland(args, stage):
     recorder = stage.recorder(server)
     env.update(server.client)
     folder = stage.folder("play")
-    d.copy_pictures(args.pictures, folder)
+    board.copy_pictures(args.pictures, folder)
     wayland_program(args.program, folder, env)
     latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
     step("on Wayland the unequal pair and the found pair are heard at their moments, "
@@ -377,7 +377,7 @@ def scenario_latency(args, stage):
     env.update(server.client)
     env["QT_QPA_PLATFORM"] = "xcb"
     folder = stage.folder("play")
-    d.copy_pictures(args.pictures, folder)
+    board.copy_pictures(args.pictures, folder)
     latencies = inner_turns(args.turns, folder, env, "xcb", recorder)
     step("on X11 the first sound started %.3f s and the second %.3f s after the game rang, "
          "both at their moments, nothing else heard" % tuple(latencies))

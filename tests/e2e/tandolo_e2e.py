@@ -14,10 +14,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from harness import board as d  # noqa: E402
-from harness.play import (REACTION, Looks, Player, close_message_box, new_game,  # noqa: E402
-                          play_whole_game, start_sixteen_field_game, wait_for_backs,
-                          wait_message_box, wait_shot, all_back)
+from harness import board  # noqa: E402
+from harness.play import (REACTION, Looks, Player, all_back, close_message_box,  # noqa: E402
+                          new_game, play_whole_game, start_sixteen_field_game,
+                          wait_for_backs, wait_message_box, wait_shot)
 from harness.processes import Failure, Skip  # noqa: E402
 from harness.scenarios import run, step  # noqa: E402
 
@@ -26,14 +26,14 @@ from harness.scenarios import run, step  # noqa: E402
 
 def scenario_startup(args, program):
     program.find_window()
-    if program.size != (d.CLIENT_WIDTH, d.CLIENT_HEIGHT):
+    if program.size != (board.CLIENT_WIDTH, board.CLIENT_HEIGHT):
         raise Failure("client area is %dx%d, expected %dx%d" %
-                      (program.size + (d.CLIENT_WIDTH, d.CLIENT_HEIGHT)))
+                      (program.size + (board.CLIENT_WIDTH, board.CLIENT_HEIGHT)))
     step("window named Tandolo with a client area of 719 x 438")
-    shot = wait_for_backs(program, d.PictureSet(args.pictures))
+    shot = wait_for_backs(program, board.PictureSet(args.pictures))
     step("all 32 fields show the back picture")
-    for n in d.ALL_FIELDS:
-        left, top, width, height = d.field_outer(n)
+    for n in board.ALL_FIELDS:
+        left, top, width, height = board.field_outer(n)
         # Just outside the field's outer edge lies window background.
         for x, y in ((left - 1, top + 40), (left + width, top + 40),
                      (left + 40, top - 1), (left + 40, top + height)):
@@ -46,15 +46,15 @@ def scenario_startup(args, program):
 
 def scenario_concealed_turns(args, program):
     program.find_window()
-    looks = Looks(d.PictureSet(args.pictures))
-    looks.learn_back(wait_for_backs(program, looks.pictures), d.ALL_FIELDS)
-    player = Player(program, looks, d.ALL_FIELDS)
+    looks = Looks(board.PictureSet(args.pictures))
+    looks.learn_back(wait_for_backs(program, looks.pictures), board.ALL_FIELDS)
+    player = Player(program, looks, board.ALL_FIELDS)
 
     # An unequal pair: both motifs in view, covered again about 2 s later.
     first = player.next_unknown()
     look = player.open_first(first)
     shot = program.shot()
-    others = [n for n in d.ALL_FIELDS if n != first and
+    others = [n for n in board.ALL_FIELDS if n != first and
               looks.of(shot.field_picture(n)) != "back"]
     if others:
         raise Failure("opening field %d changed fields %s too" % (first, others))
@@ -121,20 +121,20 @@ def scenario_concealed_turns(args, program):
 
 def scenario_concealed_game(args, program):
     program.find_window()
-    looks = Looks(d.PictureSet(args.pictures))
+    looks = Looks(board.PictureSet(args.pictures))
     shot = start_sixteen_field_game(program, looks)
-    looks.learn_back(shot, d.LEFT_HALF)
+    looks.learn_back(shot, board.LEFT_HALF)
     step("a new 16-field game: fields 1..16 covered")
-    play_whole_game(program, looks, d.LEFT_HALF)
+    play_whole_game(program, looks, board.LEFT_HALF)
 
 
 def scenario_open_play(args, program):
     program.find_window()
-    pictures = d.PictureSet(args.pictures)
+    pictures = board.PictureSet(args.pictures)
     new_game(program, open_play=True)
 
     def face_up(shot):
-        names = [pictures.identify(shot.field_picture(n)) for n in d.ALL_FIELDS]
+        names = [pictures.identify(shot.field_picture(n)) for n in board.ALL_FIELDS]
         return names if all(name not in (None, "Picture0.bmp") for name in names) else None
     names = face_up(wait_shot(program, face_up, "not all 32 fields showed a motif in open play"))
     counts = {name: names.count(name) for name in set(names)}
@@ -143,9 +143,9 @@ def scenario_open_play(args, program):
                       % counts)
     step("open play: all 32 fields face up, 16 motifs twice each")
 
-    motif = dict(zip(d.ALL_FIELDS, names))
+    motif = dict(zip(board.ALL_FIELDS, names))
     first = 1
-    partner = next(n for n in d.ALL_FIELDS if n != first and motif[n] == motif[first])
+    partner = next(n for n in board.ALL_FIELDS if n != first and motif[n] == motif[first])
     program.click_field(first)
     shot = wait_shot(program, lambda s: pictures.identify(s.field_picture_borderless(first)) ==
                      motif[first], "field 1's picture did not move 2 px up-left when picked")
@@ -166,17 +166,17 @@ def scenario_open_play(args, program):
 
 def scenario_sixteen_fields(args, program):
     program.find_window()
-    pictures = d.PictureSet(args.pictures)
+    pictures = board.PictureSet(args.pictures)
     new_game(program, sixteen=True)
-    wait_shot(program, lambda s: all(s.field_hidden(n) for n in d.RIGHT_HALF),
+    wait_shot(program, lambda s: all(s.field_hidden(n) for n in board.RIGHT_HALF),
               "fields 17..32 still showed something other than background")
     step("16 fields: the right half shows only window background")
-    right = (d.field_outer(32)[0], 8, 4 * 88 - 4, 4 * 88 - 4)
+    right = (board.field_outer(32)[0], 8, 4 * 88 - 4, 4 * 88 - 4)
     shot = program.shot()
     if not shot.is_bare(right):
         raise Failure("the right half of the board is not bare window background")
     step("the whole right half of the board is bare")
-    backs = [n for n in d.LEFT_HALF
+    backs = [n for n in board.LEFT_HALF
              if pictures.identify(shot.field_picture(n)) != "Picture0.bmp"]
     if backs:
         raise Failure("fields %s of the left half do not show the back picture" % backs)
@@ -185,12 +185,12 @@ def scenario_sixteen_fields(args, program):
 
 def scenario_keyboard(args, program):
     program.find_window()
-    pictures = d.PictureSet(args.pictures)
+    pictures = board.PictureSet(args.pictures)
     wait_for_backs(program, pictures)
     # The focus starts on field 1; "16 Felder" is 33 Tabs on, the new-game
     # button 17 Shift+Tabs back from there.
     program.press_keys(["Tab"] * 33 + ["space"] + ["shift+Tab"] * 17 + ["space"])
-    wait_shot(program, lambda s: all(s.field_hidden(n) for n in d.RIGHT_HALF),
+    wait_shot(program, lambda s: all(s.field_hidden(n) for n in board.RIGHT_HALF),
               "Tab to \"16 Felder\", Space, Shift+Tab to the new-game button and Space "
               "did not start a 16-field game")
     step("Tab reaches \"16 Felder\", Space selects it, Shift+Tab and Space start a new game")
@@ -205,7 +205,7 @@ def scenario_keyboard(args, program):
 
 def scenario_parents_pages(args, program):
     program.find_window()
-    program.click_control(d.COMMAND2)
+    program.click_control(board.COMMAND2)
     display = program.display
     for page in range(1, 5):
         title = "Hinweise für die Eltern (%d)" % page
@@ -233,7 +233,7 @@ def scenario_notice_flash(args, program):
     changes = []
     while True:
         taken = time.monotonic()
-        region = program.shot().region(d.LABEL3)
+        region = program.shot().region(board.LABEL3)
         if samples and region != samples[-1][1]:
             changes.append((taken - shown, ink(region)))
         samples.append((taken - shown, region))
@@ -274,7 +274,7 @@ def ink(region):
 def scenario_shipped_pictures(args, program):
     """Started in an empty folder: the pictures that come with the program."""
     program.find_window()
-    pictures = d.PictureSet(args.pictures)
+    pictures = board.PictureSet(args.pictures)
     wait_for_backs(program, pictures)
     step("in an empty folder all fields show the shipped back picture")
     program.click_field(1)
@@ -288,14 +288,14 @@ def scenario_placeholders(args, program):
     program.find_window()
     looks = Looks()
     shot = program.shot()
-    bare = [n for n in d.ALL_FIELDS if shot.is_bare(d.field_client(n))]
+    bare = [n for n in board.ALL_FIELDS if shot.is_bare(board.field_client(n))]
     if bare:
         raise Failure("without pictures fields %s show nothing at all" % bare)
-    looks.learn_back(shot, d.ALL_FIELDS)
+    looks.learn_back(shot, board.ALL_FIELDS)
     step("without any picture files the fields show one placeholder back")
     shot = start_sixteen_field_game(program, looks)
-    looks.learn_back(shot, d.LEFT_HALF)
-    player = play_whole_game(program, looks, d.LEFT_HALF)
+    looks.learn_back(shot, board.LEFT_HALF)
+    player = play_whole_game(program, looks, board.LEFT_HALF)
     motifs = set(player.known.values())
     if len(motifs) != 8:
         raise Failure("the 8 pairs showed %d different placeholders" % len(motifs))
@@ -312,9 +312,9 @@ def scenario_broken_pictures(args, program):
     program.find_window()
     looks = Looks()
     shot = start_sixteen_field_game(program, looks)
-    looks.learn_back(shot, d.LEFT_HALF)
+    looks.learn_back(shot, board.LEFT_HALF)
     step("with broken picture files the window opens and a 16-field game is dealt")
-    play_whole_game(program, looks, d.LEFT_HALF, strict=False)
+    play_whole_game(program, looks, board.LEFT_HALF, strict=False)
     program.check_running("after a whole game with broken pictures")
 
 
@@ -343,8 +343,8 @@ def expect_clean_exit(program, requested, timeout=REACTION):
 def start_concealed(args, program, sixteen):
     """A concealed game of 16 or 32 fields, and a player who knows its backs."""
     program.find_window()
-    looks = Looks(d.PictureSet(args.pictures))
-    fields = d.LEFT_HALF if sixteen else d.ALL_FIELDS
+    looks = Looks(board.PictureSet(args.pictures))
+    fields = board.LEFT_HALF if sixteen else board.ALL_FIELDS
     if sixteen:
         shot = start_sixteen_field_game(program, looks)
     else:
@@ -405,7 +405,7 @@ def scenario_close_at_end_box(args, program):
 def scenario_close_at_parents_page(args, program):
     """Closed while the first of the four parents' pages is open: no page follows."""
     program.find_window()
-    program.click_control(d.COMMAND2)
+    program.click_control(board.COMMAND2)
     wait_message_box(program, r"^Hinweise für die Eltern \(1\)$")
     step("the first parents' page is open")
     expect_clean_exit(program, program.request_close())
@@ -414,7 +414,7 @@ def scenario_close_at_parents_page(args, program):
 # --- folders the program starts in -----------------------------------------
 
 def with_pictures(args):
-    return lambda folder: d.copy_pictures(args.pictures, folder)
+    return lambda folder: board.copy_pictures(args.pictures, folder)
 
 
 def empty_folder(args):
@@ -439,7 +439,7 @@ def broken_files(args):
 
     def prepare(target):
         # Every picture name gets a broken file, cycling through the suite.
-        for i, name in enumerate(d.PICTURE_NAMES):
+        for i, name in enumerate(board.PICTURE_NAMES):
             shutil.copyfile(os.path.join(folder, bad[i % len(bad)]),
                             os.path.join(target, name))
     return prepare

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from harness import board as d  # noqa: E402
+from harness import board  # noqa: E402
 from harness.home import make_home, own_pictures_folder  # noqa: E402
 from harness.processes import (Failure, executable_of, folder_of, process_gone,  # noqa: E402
                                processes_running, run_tool, wait_for)
@@ -27,7 +27,7 @@ REACTION = 30.0
 MAKER_TITLE = "^Tandolo – eigene Bilder$"
 DIALOG_TITLE = "^Fotos wählen$"
 GAME_TITLE = "^Tandolo$"
-PICTURE = d.PICTURE_SIZE
+PICTURE = board.PICTURE_SIZE
 
 ORANGE = (255, 165, 0)
 NAVY = (0, 0, 128)
@@ -68,7 +68,7 @@ def photos_to_game(args, stage):
     home = make_home(stage.temp)
     own = own_pictures_folder(home)
     photos = stage.folder("Fotos")
-    shipped = d.PictureSet(args.pictures)
+    shipped = board.PictureSet(args.pictures)
     game = os.path.realpath(os.path.join(os.path.dirname(args.bilder), "tandolo"))
 
     xserver = stage.xserver()
@@ -119,8 +119,8 @@ def photos_to_game(args, stage):
     wait_for("Picture0.bmp and Picturea.bmp saved",
              lambda: sorted(os.listdir(own)) == ["Picture0.bmp", "Picturea.bmp"]
              if os.path.isdir(own) else False, REACTION)
-    back_own = d.picture_pixels(os.path.join(own, "Picture0.bmp"))
-    a_own = d.picture_pixels(os.path.join(own, "Picturea.bmp"))
+    back_own = board.picture_pixels(os.path.join(own, "Picture0.bmp"))
+    a_own = board.picture_pixels(os.path.join(own, "Picturea.bmp"))
     checks = [
         ("the back picture's middle", pixel(back_own, 40, 40), NAVY),
         ("the back picture's corner", pixel(back_own, 1, 1), ORANGE),
@@ -149,7 +149,7 @@ def photos_to_game(args, stage):
 
     def fields_show_photo():
         shot = xserver.screenshot(origin)
-        return all(shot.field_picture(n) == back_own for n in d.ALL_FIELDS)
+        return all(shot.field_picture(n) == back_own for n in board.ALL_FIELDS)
     wait_for("all 32 fields of the game showing the converted photo", fields_show_photo,
              REACTION)
     print("the game runs in %s; all 32 fields show the photo made the back picture" % folder)
