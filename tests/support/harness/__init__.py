@@ -17,7 +17,9 @@ xserver    XServer(work_dir): with-block Xvfb; .env(), .platform ("xcb"),
            .screenshot(origin) -> Shot, .click(x, y), .press_keys(win, keys),
            .type_text(win, text), .request_close(win) (WM_DELETE_WINDOW).
            MapWatcher(xserver).wait_map(timeout, check) -> time of the next map.
-           A Wayland display offers the same methods and Program runs on it.
+           A display of another kind (a Wayland compositor, say) is a context
+           manager with .work_dir, .platform, .env(), .running() and the window,
+           input and screenshot methods above; Program and Stage take it as is.
 program    Program(display, executable, cwd, arguments, log_name, sound=SoundServer,
            home=folder, env={...}): .start(), .find_window(title) -> seconds since
            start, .shot(), .click(x, y) / .click_field(n) / .click_control(rect) in
@@ -36,7 +38,7 @@ sound      SoundServer(work_dir, silence): with-block private PulseAudio with a 
            Recorder(server).sounds() -> [(start on time.monotonic(), length)].
 home       make_home(parent, pictures), write_user_dirs(home, pictures),
            own_pictures_folder(home, pictures).
-scenarios  Stage(name, evidence): scratch folder, .xserver(), .sound_server(),
+scenarios  Stage(name, evidence): scratch folder, .xserver(), .display(d), .sound_server(),
            .recorder(s), .program(display, ...), .process(cmd, log), .enter(cm),
            .at_end(f), .folder(name); all stopped at its end, evidence kept on
            failure. main(doc, scenarios, add_arguments) / run(...): the runner

@@ -5,6 +5,7 @@ import time
 
 from .board import ALL_FIELDS, CHECK1, COMMAND1, LABEL1, LABEL2, OPTION1, RIGHT_HALF, digest
 from .processes import Failure, wait_until
+from .scenarios import step
 
 # How long the program may take to react to a click before we call it stuck;
 # generous, since the sanitizer build on a busy machine is slow.
@@ -270,10 +271,6 @@ def wait_for_backs(program, pictures):
     return wait_shot(program, lambda s: all(pictures.identify(s.field_picture(n)) ==
                                             "Picture0.bmp" for n in ALL_FIELDS),
                      "not all 32 fields showed the back picture Picture0.bmp")
-
-
-def step(text):
-    print("ok - " + text, flush=True)
 
 
 def all_back(looks, fields):

@@ -67,10 +67,15 @@ class Stage:
         is stopped."""
         self._stack.callback(function, *args)
 
-    def xserver(self):
-        display = self.enter(XServer(self.temp))
+    def display(self, display):
+        """Starts a display (a context manager like XServer), stopped at the end; its
+        screen is kept as evidence."""
+        self.enter(display)
         self.displays.append(display)
         return display
+
+    def xserver(self):
+        return self.display(XServer(self.temp))
 
     def sound_server(self, silence=True):
         return self.enter(SoundServer(self.temp, silence))
