@@ -35,6 +35,12 @@ void Complain(const QString& problem) {
     Print(stderr, QStringLiteral("tandolo-bilder: %1\n").arg(problem));
 }
 
+int WrongCall(const QString& problem) {
+    Complain(problem);
+    Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
+    return ExitWrongCall;
+}
+
 QString Help() {
     const QString folder = OwnPicturesFolder();
     return QStringLiteral(
@@ -118,34 +124,29 @@ int RunCommandLine(const QStringList& arguments) {
         QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
     const Call call = Parse(arguments);
     if (!call.problem.isEmpty()) {
-        Complain(call.problem);
-        Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
-        return ExitWrongCall;
+        return WrongCall(call.problem);
     }
     if (call.help) {
         Print(stdout, Help());
         return ExitSuccess;
     }
     if (call.photos.isEmpty()) {
-        Complain(QStringLiteral("Keine Fotos angegeben."));
-        Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
-        return ExitWrongCall;
+        return WrongCall(QStringLiteral("Keine Fotos angegeben."));
     }
     if (call.photos.size() > MotifPlaces) {
-        Complain(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
-                                "(Picturea.bmp bis Picturez.bmp). Nichts wurde gespeichert.")
-                     .arg(call.photos.size())
-                     .arg(MotifPlaces));
-        return ExitWrongCall;
+        return WrongCall(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
+                                        "(Picturea.bmp bis Picturez.bmp). Nichts wurde "
+                                        "gespeichert.")
+                             .arg(call.photos.size())
+                             .arg(MotifPlaces));
     }
     const QString folder = call.folder.value_or(OwnPicturesFolder());
     if (folder.isEmpty()) {
-        Complain(QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
-        return ExitWrongCall;
+        return WrongCall(
+            QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
     }
     if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
-        Complain(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
-        return ExitWrongCall;
+        return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
     }
 
     // Every photo is read before anything is written, so a photo that lies in

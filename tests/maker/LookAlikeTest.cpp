@@ -32,13 +32,8 @@ struct PhotoFile {
     int quality;
 };
 
-// The scene of a room with its child standing in it.
 Snapshot Scene(int room) {
-    Snapshot shot;
-    shot.room = room;
-    shot.child = room;
-    shot.childAt = {0.35 + 0.05 * (room % 7), 0.8};
-    return shot;
+    return test::ChildInRoom(room);
 }
 
 Snapshot Changed(Snapshot shot, const std::function<void(Snapshot&)>& change) {
@@ -72,11 +67,7 @@ struct Pair {
 // The rooms are the ones where each kind of pair came closest to the other
 // side among the first 24 rooms (docs/look-alikes.md).
 std::vector<Pair> Pairs() {
-    const auto later = [](Snapshot& s) {
-        s.camera = {0.025, 0.012};
-        s.exposure = 1.05;
-        s.grain = 2;
-    };
+    const auto later = [](Snapshot& s) { s = test::AMomentLater(s); };
     return {
         {"the same photo twice", PhotoFile(Scene(3)), PhotoFile(Scene(3)), true},
         {"a moment later: the camera turned a little, more light, another JPEG",

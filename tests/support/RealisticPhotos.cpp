@@ -196,6 +196,21 @@ QImage Photograph(const Snapshot& shot) {
     return image;
 }
 
+Snapshot ChildInRoom(int room) {
+    Snapshot shot;
+    shot.room = room;
+    shot.child = room;
+    shot.childAt = {0.35 + 0.05 * (room % 7), 0.8};
+    return shot;
+}
+
+Snapshot AMomentLater(Snapshot shot) {
+    shot.camera += QPointF(0.025, 0.012);
+    shot.exposure *= 1.05;
+    shot.grain += 1;
+    return shot;
+}
+
 QByteArray Jpeg(const QImage& image, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

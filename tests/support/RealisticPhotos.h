@@ -30,6 +30,13 @@ struct Snapshot {
 
 QImage Photograph(const Snapshot& shot);
 
+// A room with its child standing in it, each room's child somewhere else.
+Snapshot ChildInRoom(int room);
+
+// The same scene a moment later: the camera turned a little, a little more
+// light, other grain.
+Snapshot AMomentLater(Snapshot shot);
+
 // The image as a JPEG file of the given quality (1 to 100).
 QByteArray Jpeg(const QImage& image, int quality);
 
