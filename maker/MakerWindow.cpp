@@ -51,7 +51,7 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
     }
     CheckFairness();
     if (!lookAlikes_.isEmpty()) {
-        SetStatus(QStringLiteral("Nicht alle Bilder lassen sich unterscheiden, siehe unten."));
+        SetStatus(UnfairBoardText());
     }
     UpdateButtons();
 }
@@ -344,10 +344,7 @@ bool MakerWindow::Save() {
     if (problems.isEmpty()) {
         const QString saved =
             QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder()));
-        SetStatus(lookAlikes_.isEmpty()
-                      ? saved
-                      : saved + QStringLiteral(" Aber nicht alle Bilder lassen sich "
-                                               "unterscheiden, siehe unten."));
+        SetStatus(lookAlikes_.isEmpty() ? saved : saved + u' ' + UnfairBoardText());
     } else {
         SetStatus(QStringLiteral("Nicht alles ließ sich speichern, siehe unten."));
     }

@@ -48,6 +48,10 @@ QString PlacesLookAlikeText(int place, int otherPlace) {
              PlaceName(std::max(place, otherPlace)));
 }
 
+QString UnfairBoardText() {
+    return QStringLiteral("Nicht alle Bilder lassen sich unterscheiden, siehe unten.");
+}
+
 QString NotSavedText(int failed, int total) {
     if (total == 1) {
         return QStringLiteral("Das Foto wurde nicht gespeichert.");

@@ -23,6 +23,9 @@ QString LooksLikeText(const QString& photoPath, int otherPlace);
 // into the folder by hand.
 QString PlacesLookAlikeText(int place, int otherPlace);
 
+// Below the places when some of them look alike.
+QString UnfairBoardText();
+
 // How many of the photos of a command line were not saved.
 QString NotSavedText(int failed, int total);
 

@@ -51,10 +51,8 @@ protected:
         return name;
     }
 
-    // A snapshot as a phone's JPEG.
-    QString Snap(const QString& name, test::Snapshot shot) const {
-        shot.size = {400, 300};
-        test::WriteFile(Path(name), test::Jpeg(test::Photograph(shot), 90));
+    QString Snap(const QString& name, const test::Snapshot& shot) const {
+        test::WriteSnapshot(Path(name), shot);
         return name;
     }
 

@@ -71,7 +71,7 @@ std::vector<Pair> Pairs() {
     return {
         {"the same photo twice", PhotoFile(Scene(3)), PhotoFile(Scene(3)), true},
         {"a moment later: the camera turned a little, more light, another JPEG",
-         PhotoFile(Scene(5)), PhotoFile(Changed(Scene(5), later), {}, 1.0, 85), true},
+         PhotoFile(Scene(10)), PhotoFile(Changed(Scene(10), later), {}, 1.0, 85), true},
         {"a moment later, and the child moved a little", PhotoFile(Scene(2)),
          PhotoFile(Changed(Scene(2),
                            [&](Snapshot& s) {
@@ -80,10 +80,10 @@ std::vector<Pair> Pairs() {
                            }),
                    {}, 1.0, 80),
          true},
-        {"the same photo cropped a little differently", PhotoFile(Scene(5)),
-         PhotoFile(Scene(5), QRect(80, 30, 720, 570), 1.0, 85), true},
-        {"the same scene a tenth closer", PhotoFile(Scene(6)),
-         PhotoFile(Changed(Scene(6),
+        {"the same photo cropped a little differently", PhotoFile(Scene(2)),
+         PhotoFile(Scene(2), QRect(40, 15, 360, 285), 1.0, 85), true},
+        {"the same scene a tenth closer", PhotoFile(Scene(10)),
+         PhotoFile(Changed(Scene(10),
                            [](Snapshot& s) {
                                s.zoom = 1.1;
                                s.grain = 3;
@@ -94,22 +94,22 @@ std::vector<Pair> Pairs() {
          PhotoFile(Scene(1), {}, 0.5, 60), true},
 
         {"another room, another child", PhotoFile(Scene(1)), PhotoFile(Scene(7)), false},
-        {"the same child in another room", PhotoFile(Scene(1)),
-         PhotoFile(Changed(Scene(1), [](Snapshot& s) { s.room = 11; })), false},
-        {"the same child elsewhere in the room", PhotoFile(Scene(4)),
-         PhotoFile(Changed(Scene(4),
+        {"the same child in another room", PhotoFile(Scene(12)),
+         PhotoFile(Changed(Scene(12), [](Snapshot& s) { s.room = 22; })), false},
+        {"the same child elsewhere in the room", PhotoFile(Scene(21)),
+         PhotoFile(Changed(Scene(21),
                            [](Snapshot& s) {
                                s.childAt = {0.75, 0.8};
                            })),
          false},
         {"the same child sitting where it stood", PhotoFile(Scene(21)),
          PhotoFile(Changed(Scene(21), [](Snapshot& s) { s.pose = Pose::Sitting; })), false},
-        {"the same child lying on the floor", PhotoFile(Scene(4)),
-         PhotoFile(Changed(Scene(4), [](Snapshot& s) { s.pose = Pose::Lying; })), false},
+        {"the same child lying on the floor", PhotoFile(Scene(7)),
+         PhotoFile(Changed(Scene(7), [](Snapshot& s) { s.pose = Pose::Lying; })), false},
         {"another child in the same place", PhotoFile(Scene(21)),
          PhotoFile(Changed(Scene(21), [](Snapshot& s) { s.child = 41; })), false},
-        {"the same child from much closer", PhotoFile(Scene(4)),
-         PhotoFile(Changed(Scene(4), [](Snapshot& s) { s.zoom = 1.6; })), false},
+        {"the same child from much closer", PhotoFile(Scene(11)),
+         PhotoFile(Changed(Scene(11), [](Snapshot& s) { s.zoom = 1.6; })), false},
     };
 }
 

@@ -11,12 +11,10 @@
 #include "support/PhotoFiles.h"
 #include "support/RealisticPhotos.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,11 +34,9 @@ protected:
         own_ = temp_.filePath(QStringLiteral("Bilder/Tandolo"));
     }
 
-    // A snapshot as a phone's JPEG.
-    QString Snap(const QString& name, test::Snapshot shot) const {
-        shot.size = {400, 300};
+    QString Snap(const QString& name, const test::Snapshot& shot) const {
         const QString path = temp_.filePath(name);
-        test::WriteFile(path, test::Jpeg(test::Photograph(shot), 90));
+        test::WriteSnapshot(path, shot);
         return path;
     }
 
@@ -60,16 +56,7 @@ protected:
 
     static bool AddAndWait(MakerWindow& window, const QStringList& photos) {
         window.AddPhotos(photos);
-        QElapsedTimer timer;
-        timer.start();
-        while (window.Converting()) {
-            if (timer.elapsed() > 30000) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
+        return QTest::qWaitFor([&window] { return !window.Converting(); }, 30000);
     }
 
     QStringList OwnFiles() const { return QDir(own_).entryList(QDir::Files, QDir::Name); }
@@ -116,10 +103,10 @@ TEST_F(FairBoardWindow, LookAlikesInTheFolderAreMarkedOnBothPlacesAndSavingSaysS
 
     ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("garten.jpg"), ChildInRoom(11))}));
     ASSERT_TRUE(window->Save());
-    EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Gespeichert in ")));
-    EXPECT_TRUE(window->StatusText().contains(QStringLiteral("nicht alle Bilder lassen sich "
-                                                             "unterscheiden")))
-        << window->StatusText().toStdString();
+    EXPECT_EQ(window->StatusText(),
+              QStringLiteral("Gespeichert in %1. Nicht alle Bilder lassen sich unterscheiden, "
+                             "siehe unten.")
+                  .arg(QDir::toNativeSeparators(own_)));
     EXPECT_EQ(window->ProblemsText(), PlacesLookAlikeText(2, 5));
 
     // Taking one of them away makes the board fair again.

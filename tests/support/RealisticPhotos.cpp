@@ -1,6 +1,7 @@
 #include "support/RealisticPhotos.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
@@ -181,14 +182,18 @@ QImage Photograph(const Snapshot& shot) {
         vignette.setColorAt(1.0, QColor(0, 0, 0, 90));
         painter.fillRect(image.rect(), vignette);
     }
-    // Exposure and grain, pixel by pixel.
-    std::minstd_rand noise(static_cast<std::uint32_t>(shot.grain) * 48271U + 1U);
-    std::uniform_int_distribution<int> grain(-6, 6);
+    // Exposure and grain, pixel by pixel. The grain needs no better
+    // randomness than a linear congruential sequence.
+    std::uint32_t noise = static_cast<std::uint32_t>(shot.grain) * 2654435761U + 1U;
+    const auto grain = [&noise] {
+        noise = noise * 1664525U + 1013904223U;
+        return static_cast<int>((noise >> 24U) % 13U) - 6;
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const auto expose = [&](int value) {
-                return std::clamp(static_cast<int>(value * shot.exposure) + grain(noise), 0, 255);
+                return std::clamp(static_cast<int>(value * shot.exposure) + grain(), 0, 255);
             };
             line[x] = qRgb(expose(qRed(line[x])), expose(qGreen(line[x])), expose(qBlue(line[x])));
         }
@@ -219,6 +224,13 @@ QByteArray Jpeg(const QImage& image, int quality) {
     writer.setQuality(quality);
     EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
     return bytes;
+}
+
+void WriteSnapshot(const QString& path, const Snapshot& shot) {
+    const QByteArray bytes = Jpeg(Photograph(shot), 90);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 } // namespace tandolo::test

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QString>
 
 namespace tandolo::test {
 
@@ -25,7 +26,7 @@ struct Snapshot {
     double zoom = 1.0;          // above 1: the camera came closer
     double exposure = 1.0;      // brightness factor of the whole shot
     int grain = 1;              // the sensor noise
-    QSize size{800, 600};       //
+    QSize size{400, 300};       //
 };
 
 QImage Photograph(const Snapshot& shot);
@@ -39,5 +40,8 @@ Snapshot AMomentLater(Snapshot shot);
 
 // The image as a JPEG file of the given quality (1 to 100).
 QByteArray Jpeg(const QImage& image, int quality);
+
+// Writes the snapshot as a JPEG file as a phone saves it.
+void WriteSnapshot(const QString& path, const Snapshot& shot);
 
 } // namespace tandolo::test
