@@ -109,8 +109,9 @@ public:
         return samples_[static_cast<std::size_t>(j * side_ + i)];
     }
 
-    // The square difference at each point, or a negative value where the
-    // placement puts the point outside the moving picture.
+    // Gives the visitor the square difference at each point, or a negative
+    // value where the placement puts the point outside the moving picture,
+    // until it returns false.
     template <typename Visit>
     void Compare(const PictureLook& moving, Placement at, Visit visit) const {
         constexpr float middle = PictureSide / 2.0F;
@@ -121,7 +122,9 @@ public:
                 const float x = middle + at.scale * (Position(i) - middle) + at.dx;
                 if (x < -slack || y < -slack || x > PictureSide + slack ||
                     y > PictureSide + slack) {
-                    visit(i, j, -1.0);
+                    if (!visit(i, j, -1.0)) {
+                        return;
+                    }
                     continue;
                 }
                 const std::array<float, 3> m = moving.At(x, y);
@@ -131,7 +134,9 @@ public:
                     const double d = f[c] - m[c];
                     square += d * d;
                 }
-                visit(i, j, square);
+                if (!visit(i, j, square)) {
+                    return;
+                }
             }
         }
     }
@@ -144,8 +149,11 @@ private:
 constexpr double Nothing = std::numeric_limits<double>::max();
 
 // The mean square difference over the points the placement keeps; nothing
-// when it keeps less than half of them.
-double MeanSquare(const Grid& fixed, const PictureLook& moving, Placement at) {
+// when it keeps less than half of them, or as soon as it is sure to be
+// above the given one.
+double MeanSquare(const Grid& fixed, const PictureLook& moving, Placement at, double above) {
+    const int points = fixed.Side() * fixed.Side();
+    const double enough = above * points;
     double sum = 0;
     int count = 0;
     fixed.Compare(moving, at, [&](int, int, double square) {
@@ -153,8 +161,9 @@ double MeanSquare(const Grid& fixed, const PictureLook& moving, Placement at) {
             sum += square;
             ++count;
         }
+        return sum <= enough;
     });
-    return 2 * count >= fixed.Side() * fixed.Side() ? sum / count : Nothing;
+    return sum <= enough && 2 * count >= points ? sum / count : Nothing;
 }
 
 constexpr int BlockStride = BlockSide / 2;
@@ -176,6 +185,7 @@ BlockSquares Blocks(const Grid& fixed, const PictureLook& moving, Placement at) 
                                     sums[index(i + 1, j)] - sums[index(i, j)];
         counts[index(i + 1, j + 1)] = (kept ? 1 : 0) + counts[index(i, j + 1)] +
                                       counts[index(i + 1, j)] - counts[index(i, j)];
+        return true;
     });
     BlockSquares blocks{};
     std::size_t block = 0;
@@ -212,14 +222,16 @@ struct Coarse {
     double meanSquare;
 };
 
-// The placement that matches best overall, on the coarse grid.
+// The placement that matches best overall, on the coarse grid. The pictures
+// as they are come first, so that most other placements can be given up
+// after a few points.
 Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving) {
-    double best = Nothing;
     Placement bestAt;
+    double best = MeanSquare(fixed, moving, bestAt, Nothing);
     for (float scale : CutScales) {
         for (float dy = -MaxShift; dy <= MaxShift; dy += CoarseStep) {
             for (float dx = -MaxShift; dx <= MaxShift; dx += CoarseStep) {
-                const double square = MeanSquare(fixed, moving, {scale, dx, dy});
+                const double square = MeanSquare(fixed, moving, {scale, dx, dy}, best);
                 if (square < best) {
                     best = square;
                     bestAt = {scale, dx, dy};
