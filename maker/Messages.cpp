@@ -64,6 +64,10 @@ QString NotSavedText(int failed, int total) {
                : QStringLiteral("%1 von %2 Fotos wurden nicht gespeichert.").arg(failed).arg(total);
 }
 
+QString GameNotStartedText(const QString& program) {
+    return QStringLiteral("Das Spiel %1 lässt sich nicht starten.").arg(program);
+}
+
 QString NoDisplayText() {
     return QStringLiteral(
         "Kein Bildschirm gefunden: Das Fenster braucht eine grafische Sitzung. Ohne sie macht "

@@ -29,6 +29,9 @@ QString UnfairBoardText();
 // How many of the photos of a command line were not saved.
 QString NotSavedText(int failed, int total);
 
+// The game could not be started.
+QString GameNotStartedText(const QString& program);
+
 // Why the window cannot open where there is no display.
 QString NoDisplayText();
 
