@@ -415,8 +415,8 @@ void MakerWindow::CheckFairness() {
     std::vector<QString> marks(PlaceCount);
     lookAlikes_.clear();
     for (const LookAlikePair& pair : board_.LookAlikes()) {
-        marks[static_cast<std::size_t>(pair.place)] = PlaceCaption(pair.otherPlace);
-        marks[static_cast<std::size_t>(pair.otherPlace)] = PlaceCaption(pair.place);
+        marks[static_cast<std::size_t>(pair.place)] = PlaceName(pair.otherPlace);
+        marks[static_cast<std::size_t>(pair.otherPlace)] = PlaceName(pair.place);
         lookAlikes_ << PlacesLookAlikeText(pair.place, pair.otherPlace);
     }
     for (int place = 0; place < PlaceCount; ++place) {

@@ -7,12 +7,6 @@ namespace tandolo {
 
 namespace {
 
-// The place as the subject of a sentence.
-QString PlaceName(int place) {
-    return place == 0 ? QStringLiteral("die Rückseite")
-                      : QStringLiteral("Platz %1").arg(PlaceCaption(place));
-}
-
 QString Capitalised(QString text) {
     if (!text.isEmpty()) {
         text[0] = text[0].toUpper();
@@ -27,6 +21,11 @@ QString PlaceCaption(int place) {
         return QStringLiteral("Rückseite");
     }
     return QString(QChar(u'a' + place - 1));
+}
+
+QString PlaceName(int place) {
+    return place == 0 ? QStringLiteral("die Rückseite")
+                      : QStringLiteral("Platz %1").arg(PlaceCaption(place));
 }
 
 QString PhotoCount(int count) {

@@ -12,6 +12,9 @@ namespace tandolo {
 // for the back picture, the motif's letter for the others.
 QString PlaceCaption(int place);
 
+// The place in a sentence: "Platz c", or "die Rückseite".
+QString PlaceName(int place);
+
 // "1 Foto", "2 Fotos".
 QString PhotoCount(int count);
 

@@ -32,8 +32,9 @@ public:
 
     void SetPicture(const QImage& picture);
     void SetState(TileState state);
-    // Marks the picture as one a child could not tell from the picture of
-    // the place named, in red; an empty name takes the mark away.
+    // Marks the picture in red as one a child could not tell from the
+    // picture of the place named ("Platz c"); an empty name takes the mark
+    // away.
     void SetLookAlike(const QString& otherPlace);
     bool LooksAlike() const { return !lookAlike_.isEmpty(); }
 

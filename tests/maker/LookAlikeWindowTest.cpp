@@ -97,6 +97,7 @@ TEST_F(FairBoardWindow, LookAlikesInTheFolderAreMarkedOnBothPlacesAndSavingSaysS
     for (int place = 0; place < PlaceCount; ++place) {
         EXPECT_EQ(window->Tile(place)->LooksAlike(), place == 2 || place == 5) << place;
     }
+    EXPECT_EQ(window->Tile(2)->toolTip(), QStringLiteral("b: eigenes Bild, sieht aus wie Platz e"));
     EXPECT_EQ(window->ProblemsText(), PlacesLookAlikeText(2, 5));
     EXPECT_EQ(window->StatusText(),
               QStringLiteral("Nicht alle Bilder lassen sich unterscheiden, siehe unten."));
