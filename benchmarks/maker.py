@@ -47,15 +47,14 @@ def make_photos(folder, size):
              for i in range(1, PHOTOS + 1)]
     if all(os.path.exists(name) for name in names):
         return names
-    base = os.path.join(folder, "base.miff")
-    subprocess.run(["convert", "-size", "%dx%d" % size, "-seed", "12",
-                    "plasma:fractal", base], check=True)
-    for i, name in enumerate(names):
-        # Each photo its own: shifted, tinted, and every other one mirrored.
-        subprocess.run(["convert", base, "-roll", "+%d+%d" % (151 * i, 97 * i),
-                        "-modulate", "100,%d,%d" % (80 + i, (i * 37) % 200),
-                        "-flop" if i % 2 else "-flip", "-quality", "92", name], check=True)
-    os.remove(base)
+    # Each photo its own scene, as the maker refuses look-alikes; two are
+    # drawn at a time.
+    commands = [["convert", "-size", "%dx%d" % size, "-seed", str(12 + i), "plasma:fractal",
+                 "-quality", "92", name] for i, name in enumerate(names)]
+    for start in range(0, len(commands), 2):
+        drawing = [subprocess.Popen(command) for command in commands[start:start + 2]]
+        if any(process.wait() != 0 for process in drawing):
+            sys.exit("ImageMagick could not draw the photos")
     return names
 
 

@@ -1,6 +1,7 @@
 #include "maker/MakerWindow.h"
 
 #include "maker/GameStart.h"
+#include "maker/Messages.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 namespace tandolo {
 
@@ -35,10 +37,6 @@ QStringList PhotoNameFilters() {
             QStringLiteral("Alle Dateien (*)")};
 }
 
-QString Photos(int count) {
-    return count == 1 ? QStringLiteral("1 Foto") : QStringLiteral("%1 Fotos").arg(count);
-}
-
 } // namespace
 
 MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
@@ -50,6 +48,10 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
     connect(&batch_, &PhotoBatch::Finished, this, &MakerWindow::BatchFinished);
     for (int place = 0; place < PlaceCount; ++place) {
         ShowPlace(place);
+    }
+    CheckFairness();
+    if (!lookAlikes_.isEmpty()) {
+        SetStatus(UnfairBoardText());
     }
     UpdateButtons();
 }
@@ -219,6 +221,8 @@ void MakerWindow::AddPhotos(const QStringList& photos) {
     batchPhotos_ = photos.mid(0, taken);
     batchPlaces_ = places;
     batchProblems_ = problems;
+    batchResults_.assign(places.size(), std::nullopt);
+    batchTaken_ = 0;
     batchDone_ = 0;
     batchConverted_ = 0;
     for (int place : places) {
@@ -234,27 +238,48 @@ void MakerWindow::AddPhotos(const QStringList& photos) {
 
 void MakerWindow::PhotoConverted(int index, const ConvertedPhoto& result) {
     const auto at = static_cast<std::size_t>(index);
-    if (index < 0 || at >= batchPlaces_.size() || batchPlaces_[at] == NoStartPlace) {
+    if (index < 0 || at >= batchResults_.size() || batchResults_[at]) {
         return;
     }
-    const int place = batchPlaces_[at];
-    batchPlaces_[at] = NoStartPlace;
-    if (result.problem.isEmpty() && !result.picture.isNull()) {
-        edits_.SetPicture(place, result.picture);
-        ++batchConverted_;
-    } else {
-        batchProblems_ << (result.problem.isEmpty()
-                               ? QStringLiteral("„%1“ gab kein Bild.")
-                                     .arg(QFileInfo(batchPhotos_.at(index)).fileName())
-                               : result.problem);
-        SetProblems(batchProblems_);
+    batchResults_[at] = result;
+    while (batchTaken_ < batchResults_.size() && batchResults_[batchTaken_]) {
+        TakePhoto(batchTaken_, *batchResults_[batchTaken_]);
+        ++batchTaken_;
     }
-    ShowPlace(place);
     ++batchDone_;
     progress_->setValue(batchDone_);
     SetStatus(QStringLiteral("Fotos werden umgewandelt: %1 von %2 …")
                   .arg(batchDone_)
                   .arg(batchPhotos_.size()));
+}
+
+void MakerWindow::TakePhoto(std::size_t index, const ConvertedPhoto& result) {
+    const int place = batchPlaces_[index];
+    batchPlaces_[index] = NoStartPlace;
+    const QString& photo = batchPhotos_.at(static_cast<qsizetype>(index));
+    QString problem = result.problem;
+    if (problem.isEmpty() && result.picture.isNull()) {
+        problem = QStringLiteral("„%1“ gab kein Bild.").arg(QFileInfo(photo).fileName());
+    }
+    if (problem.isEmpty()) {
+        // The places of the photos still to come are about to change.
+        std::vector<int> waiting;
+        std::copy_if(batchPlaces_.begin(), batchPlaces_.end(), std::back_inserter(waiting),
+                     [](int p) { return p != NoStartPlace; });
+        board_.Set(edits_);
+        if (const int like = board_.LookingLike(result.picture, place, waiting);
+            like != NoLookAlike) {
+            problem = LooksLikeText(photo, like);
+        }
+    }
+    if (problem.isEmpty()) {
+        edits_.SetPicture(place, result.picture);
+        ++batchConverted_;
+    } else {
+        batchProblems_ << problem;
+        SetProblems(batchProblems_);
+    }
+    ShowPlace(place);
 }
 
 void MakerWindow::BatchFinished() {
@@ -267,8 +292,10 @@ void MakerWindow::BatchFinished() {
             ShowPlace(place);
         }
     }
+    batchResults_.clear();
     progress_->hide();
-    QString text = QStringLiteral("%1 umgewandelt").arg(Photos(batchConverted_));
+    CheckFairness();
+    QString text = QStringLiteral("%1 umgewandelt").arg(PhotoCount(batchConverted_));
     if (batchConverted_ > 0) {
         text += QStringLiteral(" – noch nicht gespeichert");
     }
@@ -294,6 +321,7 @@ void MakerWindow::RemovePlace(int place) {
     }
     edits_.Remove(place);
     ShowPlace(place);
+    CheckFairness();
     SetStatus(
         edits_.Change(place) == PlaceChange::Removed
             ? QStringLiteral("„%1“ zeigt wieder das Bild des Spiels – noch nicht "
@@ -312,9 +340,11 @@ bool MakerWindow::Save() {
         ShowPlace(place);
     }
     SetProblems(problems);
+    CheckFairness();
     if (problems.isEmpty()) {
-        SetStatus(
-            QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder())));
+        const QString saved =
+            QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder()));
+        SetStatus(lookAlikes_.isEmpty() ? saved : saved + u' ' + UnfairBoardText());
     } else {
         SetStatus(QStringLiteral("Nicht alles ließ sich speichern, siehe unten."));
     }
@@ -374,8 +404,25 @@ void MakerWindow::SetStatus(const QString& text) {
 }
 
 void MakerWindow::SetProblems(const QStringList& problems) {
-    problems_->setPlainText(problems.join(u'\n'));
-    problems_->setVisible(!problems.isEmpty());
+    shownProblems_ = problems;
+    const QStringList all = shownProblems_ + lookAlikes_;
+    problems_->setPlainText(all.join(u'\n'));
+    problems_->setVisible(!all.isEmpty());
+}
+
+void MakerWindow::CheckFairness() {
+    board_.Set(edits_);
+    std::vector<QString> marks(PlaceCount);
+    lookAlikes_.clear();
+    for (const LookAlikePair& pair : board_.LookAlikes()) {
+        marks[static_cast<std::size_t>(pair.place)] = PlaceName(pair.otherPlace);
+        marks[static_cast<std::size_t>(pair.otherPlace)] = PlaceName(pair.place);
+        lookAlikes_ << PlacesLookAlikeText(pair.place, pair.otherPlace);
+    }
+    for (int place = 0; place < PlaceCount; ++place) {
+        Tile(place)->SetLookAlike(marks[static_cast<std::size_t>(place)]);
+    }
+    SetProblems(shownProblems_);
 }
 
 bool MakerWindow::Removable(int place) const {

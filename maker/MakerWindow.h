@@ -1,10 +1,12 @@
 #pragma once
 
+#include "maker/FairBoard.h"
 #include "maker/PhotoBatch.h"
 #include "maker/PlaceEdits.h"
 #include "maker/PlaceTile.h"
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -62,12 +64,17 @@ private:
     // The place shows a picture that removing would take away.
     bool Removable(int place) const;
     void PhotoConverted(int index, const ConvertedPhoto& result);
+    // Puts a converted photo on its place unless it looks like another.
+    void TakePhoto(std::size_t index, const ConvertedPhoto& result);
+    // Marks the places that look alike and names them below the places.
+    void CheckFairness();
     void BatchFinished();
     void SetStatus(const QString& text);
     void SetProblems(const QStringList& problems);
     void UpdateButtons();
 
     PlaceEdits edits_;
+    FairBoard board_;
     PhotoBatch batch_;
     std::vector<PlaceTile*> tiles_;
     QPushButton* choose_ = nullptr;
@@ -82,9 +89,15 @@ private:
     QStringList batchPhotos_;
     std::vector<int> batchPlaces_;
     QStringList batchProblems_;
+    // Photos are taken in the order chosen, whatever order they finish in,
+    // so which of two look-alikes is refused does not depend on timing.
+    std::vector<std::optional<ConvertedPhoto>> batchResults_;
+    std::size_t batchTaken_ = 0;
     int batchDone_ = 0;
     int batchConverted_ = 0;
     QString lastFolder_;
+    QStringList shownProblems_;
+    QStringList lookAlikes_;
 };
 
 } // namespace tandolo

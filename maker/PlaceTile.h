@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maker/Messages.h"
+
 #include <QAbstractButton>
 #include <QImage>
 
@@ -30,6 +32,11 @@ public:
 
     void SetPicture(const QImage& picture);
     void SetState(TileState state);
+    // Marks the picture in red as one a child could not tell from the
+    // picture of the place named ("Platz c"); an empty name takes the mark
+    // away.
+    void SetLookAlike(const QString& otherPlace);
+    bool LooksAlike() const { return !lookAlike_.isEmpty(); }
 
     QSize sizeHint() const override;
 
@@ -37,13 +44,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Describe();
+
     int place_;
     QImage picture_;
     TileState state_ = TileState::Shipped;
+    QString lookAlike_;
 };
-
-// The name a parent reads for a place: "Rückseite" for the back picture,
-// the motif's letter for the others.
-QString PlaceCaption(int place);
 
 } // namespace tandolo

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -254,23 +255,37 @@ private:
 };
 
 TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress) {
-    // Each conversion waits for the test's go, so the window is seen while
-    // a photo is still being converted.
-    QSemaphore go;
+    // Each conversion waits for the test's go for its photo, so the window
+    // is seen while a photo is still being converted.
+    const std::map<QString, QColor> colours = {
+        {QStringLiteral("1.jpg"), Qt::magenta},
+        {QStringLiteral("2.jpg"), Qt::cyan},
+        {QStringLiteral("3.jpg"), Qt::yellow},
+    };
+    std::map<QString, QSemaphore> go;
+    for (const auto& [photo, colour] : colours) {
+        go[photo];
+    }
     std::mutex mutex;
     std::set<QThread*> threads;
-    const PhotoConverter blocking = [&](const QString&) {
+    const PhotoConverter blocking = [&](const QString& photo) {
         {
             const std::lock_guard lock(mutex);
             threads.insert(QThread::currentThread());
         }
-        go.tryAcquire(1, 5000);
-        return ConvertedPhoto{Solid(Qt::magenta), QString()};
+        go.at(photo).tryAcquire(1, 5000);
+        return ConvertedPhoto{Solid(colours.at(photo)), QString()};
     };
     auto window = Open(blocking);
     // Whatever happens, no conversion is left waiting when the window goes.
-    const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> release(
-        &go, [](QSemaphore* s) { s->release(100); });
+    struct ReleaseAll {
+        std::map<QString, QSemaphore>& go;
+        ~ReleaseAll() {
+            for (auto& [photo, semaphore] : go) {
+                semaphore.release(100);
+            }
+        }
+    } release{go};
 
     window->AddPhotos({QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg")});
     ASSERT_TRUE(window->Converting()) << "AddPhotos waited for the conversion";
@@ -284,7 +299,7 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
     }
 
     PaintRecorder painted(window->Progress());
-    go.release(1);
+    go.at(QStringLiteral("1.jpg")).release(1);
     ASSERT_TRUE(WaitFor([&] {
         return std::find(painted.values.begin(), painted.values.end(), 1) != painted.values.end();
     })) << "the bar was never painted showing the first photo done";
@@ -297,14 +312,16 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
     }
     EXPECT_EQ(newPlaces, 1);
 
-    go.release(2);
+    go.at(QStringLiteral("2.jpg")).release(1);
+    go.at(QStringLiteral("3.jpg")).release(1);
     ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }));
     EXPECT_FALSE(window->Progress()->isVisible());
     EXPECT_EQ(window->StatusText(),
               QStringLiteral("3 Fotos umgewandelt – noch nicht gespeichert."));
     for (int place : {1, 2, 3}) {
         EXPECT_EQ(window->Tile(place)->State(), TileState::New);
-        EXPECT_EQ(Centre(window->Tile(place)->Picture()), QColor(Qt::magenta));
+        EXPECT_EQ(Centre(window->Tile(place)->Picture()),
+                  colours.at(QStringLiteral("%1.jpg").arg(place)));
     }
     EXPECT_TRUE(window->ChooseButton()->isEnabled());
     const std::lock_guard lock(mutex);
