@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -242,6 +243,15 @@ void Form1::changeEvent(QEvent* event) {
         operations_->ApplyLabelColors();
     }
     QWidget::changeEvent(event);
+}
+
+// A close request ends the program whatever is open: the end-of-game box, a
+// parents' page, or a pause that held the request back until it was over.
+// The boxes do not block this window for Qt, so the request always comes here.
+void Form1::closeEvent(QCloseEvent* event) {
+    operations_->EndMessageBoxes();
+    event->accept();
+    QCoreApplication::exit(0);
 }
 
 // Each field's click handler only hands its field and number on.

@@ -2,6 +2,7 @@
 
 #include "bell/Bell.h"
 #include "picturefiles/PictureLoader.h"
+#include "window/ModalToPlayer.h"
 #include "window/PictureField.h"
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"
@@ -130,6 +131,9 @@ void QtWindowOperations::SetTimerEnabled(Timer timer, std::int16_t enabled) {
 
 void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t style,
                                         const std::string& title) {
+    if (boxesEnded_) {
+        return;
+    }
     // Lines come separated by a lone carriage return; Qt breaks lines at '\n'.
     QString shown = QString::fromStdString(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -148,7 +152,7 @@ void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t st
             label->setMinimumWidth(widest + 2 * metrics.averageCharWidth());
         }
     }
-    box.exec();
+    ShowModalToPlayer(box);
 }
 
 void QtWindowOperations::SystemBeep() {
