@@ -279,6 +279,9 @@ class Shot:
 class Program:
     """The game on the Wayland platform, in a folder of the test's choice."""
 
+    # The one last started, for the evidence of a failure.
+    last = None
+
     def __init__(self, sway, pointer, executable, cwd, name):
         self.sway = sway
         self.pointer = pointer
@@ -296,6 +299,7 @@ class Program:
         self.rect = None
 
     def start(self):
+        Program.last = self
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=self.env,
                                             stdout=log, stderr=log, stdin=subprocess.DEVNULL,
@@ -389,6 +393,20 @@ class Program:
 
     def stop(self):
         stop_process(self.process)
+
+    def save_evidence(self, folder, name):
+        """Keeps a screenshot of the whole output and the program's output."""
+        os.makedirs(folder, exist_ok=True)
+        shot = os.path.join(folder, name + ".png")
+        try:
+            run(["grim", shot], env=self.sway.client_env(os.path.join(self.sway.work_dir,
+                                                                       "tools")))
+            print("screenshot at failure: %s" % shot)
+        except Failure:
+            pass
+        log = os.path.join(folder, name + ".log")
+        shutil.copyfile(self.log_path, log)
+        print("program output: %s" % log)
 
 
 class Board:
@@ -659,6 +677,7 @@ def main():
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--pointer", default="", help="the virtual pointer client")
     parser.add_argument("--scale", type=int, default=1)
+    parser.add_argument("--evidence", default="", help="folder for screenshots of failures")
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
@@ -673,6 +692,11 @@ def main():
             pointer = Pointer(sway, args.pointer)
             try:
                 GROUPS[args.group](args, sway, pointer, folder)
+            except Failure:
+                if args.evidence and Program.last is not None:
+                    Program.last.save_evidence(args.evidence, "wayland_%s_scale%d" %
+                                               (args.group, args.scale))
+                raise
             finally:
                 pointer.stop()
     except Skip as skip:
