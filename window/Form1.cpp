@@ -246,11 +246,14 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 // A close request ends the program whatever is open: the end-of-game box, a
-// parents' page, or a pause that held the request back until it was over.
-// The boxes do not block this window for Qt, so the request always comes here.
+// parents' page, or the pause after a pair. The boxes do not block this
+// window for Qt, so the request always comes here. The program ends as soon
+// as the handler at work returns: a box returns at once, a pause runs to its
+// end. The window stays as it is until then, so a pair stays in view for its
+// pause even where the window system hands the request over during it.
 void Form1::closeEvent(QCloseEvent* event) {
     operations_->EndMessageBoxes();
-    event->accept();
+    event->ignore();
     QCoreApplication::exit(0);
 }
 

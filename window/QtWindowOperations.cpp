@@ -7,6 +7,7 @@
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -170,6 +171,14 @@ float QtWindowOperations::ClockSeconds() {
 }
 
 void QtWindowOperations::SleepMilliseconds(std::int32_t milliseconds) {
+    // The window system's client sends what was painted just before (the
+    // pair in view during the pause) when the event loop is about to block.
+    // Qt's Wayland client does nothing earlier: without this the pause could
+    // pass with the last picture still in its outgoing buffer. Announcing the
+    // block runs that send and nothing else; no event is handled.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        emit dispatcher->aboutToBlock();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -93,7 +93,6 @@ class Sway:
                       "output HEADLESS-1 mode %dx%d scale %d position 0 0\n"
                       "default_border none\ndefault_floating_border none\n"
                       "for_window [app_id=\"%s\"] floating enable\n"
-                      "seat seat0 hide_cursor 300\n"
                       % (width * self.scale, height * self.scale, self.scale, APP_ID))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
                "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless",
@@ -206,6 +205,7 @@ class Pointer:
             stop_process(self.process)
             raise Failure("the virtual pointer did not start: " +
                           self.process.stderr.read().decode(errors="replace"))
+        self.send("move", *PARK)
 
     def send(self, verb, x, y):
         self.process.stdin.write(b"%s %d %d\n" % (verb.encode(), x, y))
@@ -279,9 +279,6 @@ class Shot:
 class Program:
     """The game on the Wayland platform, in a folder of the test's choice."""
 
-    # The one last started, for the evidence of a failure.
-    last = None
-
     def __init__(self, sway, pointer, executable, cwd, name):
         self.sway = sway
         self.pointer = pointer
@@ -299,7 +296,6 @@ class Program:
         self.rect = None
 
     def start(self):
-        Program.last = self
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=self.env,
                                             stdout=log, stderr=log, stdin=subprocess.DEVNULL,
@@ -402,6 +398,11 @@ class Program:
             run(["grim", shot], env=self.sway.client_env(os.path.join(self.sway.work_dir,
                                                                        "tools")))
             print("screenshot at failure: %s" % shot)
+        except Failure:
+            pass
+        try:
+            with open(os.path.join(folder, name + ".tree.json"), "w") as out:
+                out.write(self.sway.msg("-t", "get_tree"))
         except Failure:
             pass
         log = os.path.join(folder, name + ".log")
@@ -593,16 +594,30 @@ def play_parents_pages(program):
     step("the four pages come one after the other, each alone, and no fifth")
 
 
-def group_play(args, sway, pointer, folder):
-    program = Program(sway, pointer, args.program, folder, "play").start()
+def with_program(args, sway, pointer, folder, name, body):
+    """Runs body(program) on a program of its own, keeping evidence of a failure."""
+    program = Program(sway, pointer, args.program, folder, name)
     try:
-        board = Board(program, PictureSet(args.pictures))
+        program.start()
+        body(program)
+    except Failure:
+        if args.evidence and program.process is not None:
+            program.save_evidence(args.evidence, "wayland_%s_scale%d" % (name, sway.scale))
+        raise
+    finally:
+        program.stop()
+
+
+def group_play(args, sway, pointer, folder):
+    pictures = PictureSet(args.pictures)
+
+    def play(program):
+        board = Board(program, pictures)
         play_deal_and_turn(program, board, sway.scale)
         play_open_game_to_end_box(program, board)
         play_parents_pages(program)
         program.expect_clean_exit(program.request_close())
-    finally:
-        program.stop()
+    with_program(args, sway, pointer, folder, "play", play)
 
 
 def close_at_parents_page(program, board):
@@ -620,26 +635,27 @@ def close_at_end_box(program, board):
 
 
 def close_during_pause(program, board):
-    board.wait_backs(ALL_FIELDS)
     first, second = board.concealed_pair(ALL_FIELDS)
     program.click_field(second)
     clicked = time.monotonic()
+    # The pair is shown just before the pause begins; a busy machine may take
+    # a while to get there.
+    program.wait_shot(lambda s: board.motif(s, second), "field %d did not open" % second)
     requested = program.request_close()
-    time.sleep(max(0.0, clicked + 1.0 - time.monotonic()))
+    time.sleep(0.5)
     shot = program.shot()
     for n in (first, second):
         if board.motif(shot, n) is None:
-            raise Failure("1 s after the second click of pair %d/%d field %d no longer "
-                          "shows its motif: the close cut the pause short" % (first, second, n))
-    step("close request during the pause after pair %d/%d; 1 s on, the pair is still in view"
-         % (first, second))
+            raise Failure("during the pause after pair %d/%d field %d no longer shows its "
+                          "motif: the close cut the pause short" % (first, second, n))
+    step("close request %.1f s after the second click of pair %d/%d; the pair stays in view"
+         % (requested - clicked, first, second))
     program.expect_clean_exit(requested)
     if time.monotonic() - clicked < 1.5:
         raise Failure("the program ended before the two-second pause was over")
 
 
 def close_mid_game(program, board):
-    board.wait_backs(ALL_FIELDS)
     while True:
         a, b = [n for n in ALL_FIELDS if not program.shot().field_hidden(n)][:2]
         first = board.open(a)
@@ -661,11 +677,13 @@ def group_close(args, sway, pointer, folder):
     pictures = PictureSet(args.pictures)
     for what, scenario in CLOSES:
         print("# close at: %s" % what, flush=True)
-        program = Program(sway, pointer, args.program, folder, scenario.__name__).start()
-        try:
-            scenario(program, Board(program, pictures))
-        finally:
-            program.stop()
+
+        def close(program, scenario=scenario):
+            board = Board(program, pictures)
+            # The first clicks wait for the dealt board on the screen.
+            board.wait_backs(ALL_FIELDS)
+            scenario(program, board)
+        with_program(args, sway, pointer, folder, scenario.__name__, close)
 
 
 GROUPS = {"play": group_play, "close": group_close}
@@ -692,11 +710,6 @@ def main():
             pointer = Pointer(sway, args.pointer)
             try:
                 GROUPS[args.group](args, sway, pointer, folder)
-            except Failure:
-                if args.evidence and Program.last is not None:
-                    Program.last.save_evidence(args.evidence, "wayland_%s_scale%d" %
-                                               (args.group, args.scale))
-                raise
             finally:
                 pointer.stop()
     except Skip as skip:

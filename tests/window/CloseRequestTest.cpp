@@ -105,14 +105,12 @@ TEST_F(CloseRequest, EndsTheProgramFromAParentsPageWithNoPageAfterIt) {
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(watcher.titles, std::vector<QString>{QStringLiteral("Hinweise für die Eltern (1)")});
     EXPECT_EQ(OpenBox(), nullptr);
-    EXPECT_FALSE(form_->isVisible());
 }
 
 TEST_F(CloseRequest, EndsTheProgramWithNoBoxOpen) {
     QTimer::singleShot(0, form_.get(), [this] { RequestClose(); });
     const BoxWatcher watcher([](QMessageBox&) { ADD_FAILURE() << "a box came up"; });
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(form_->isVisible());
 }
 
 } // namespace
