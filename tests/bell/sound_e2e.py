@@ -472,7 +472,8 @@ def scenario_hung_server(args, temp):
     step("the program said once: " + lines[0])
 
 
-def scenario_wayland(args, temp):
+def start_weston(temp):
+    """Weston's headless compositor; gives it and the environment of its clients."""
     if shutil.which("weston") is None:
         raise d.Skip("weston is not installed")
     runtime = os.path.join(temp, "wayland")
@@ -487,9 +488,15 @@ def scenario_wayland(args, temp):
             ["weston", "--backend=headless-backend.so", "--socket=wayland-tandolo",
              "--idle-time=0", "--no-config"], env=env, stdout=log, stderr=log,
             stdin=subprocess.DEVNULL, start_new_session=True)
+    if not d.wait_until(lambda: os.path.exists(os.path.join(runtime, "wayland-tandolo")), 15):
+        d.stop_process(weston)
+        raise d.Skip("weston's headless backend did not start here")
+    return weston, env
+
+
+def scenario_wayland(args, temp):
+    weston, env = start_weston(temp)
     try:
-        if not d.wait_until(lambda: os.path.exists(os.path.join(runtime, "wayland-tandolo")), 15):
-            raise d.Skip("weston's headless backend did not start here")
         with SoundServer(temp) as server, Recorder(server) as recorder:
             env.update(server.client)
             folder = os.path.join(temp, "play")
@@ -499,6 +506,123 @@ def scenario_wayland(args, temp):
             latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
         step("on Wayland the unequal pair and the found pair are heard at their moments, "
              "%.3f s and %.3f s after the game rang, and nothing else" % tuple(latencies))
+    finally:
+        d.stop_process(weston)
+
+
+class PortalBus:
+    """A private session bus with the fake settings portal on it."""
+
+    def __init__(self, temp, portal, settings):
+        if shutil.which("dbus-daemon") is None:
+            raise d.Skip("dbus-daemon is not installed")
+        folder = os.path.join(temp, "bus")
+        os.makedirs(folder)
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as out:
+            out.write("<busconfig><type>session</type><listen>unix:dir=%s</listen>"
+                      "<auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n"
+                      % folder)
+        self.daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
+                                        "--print-address=1"], stdout=subprocess.PIPE,
+                                       stdin=subprocess.DEVNULL, start_new_session=True)
+        self.address = self.daemon.stdout.readline().decode().strip()
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.portal = subprocess.Popen([portal] + settings, env=env, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, start_new_session=True)
+        if self.portal.stdout.readline().strip() != b"ready":
+            self.stop()
+            raise d.Failure("the fake settings portal did not start")
+
+    def set(self, key, value):
+        self.portal.stdin.write(b"set org.gnome.desktop.sound %s %s\n" %
+                                (key.encode(), value.encode()))
+        self.portal.stdin.flush()
+        while self.portal.stdout.readline().strip() != b"changed":
+            pass
+
+    def stop(self):
+        d.stop_process(self.portal)
+        d.stop_process(self.daemon)
+
+
+def portal_turns(args, folder, env, bus, change):
+    """The turns on Wayland with the portal's settings; after the first ring,
+    one setting changes. Gives the moments and what the turns said."""
+    env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+    turns = subprocess.Popen([args.turns, folder], cwd=folder, env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                             start_new_session=True)
+    moments, rings, lines = [], 0, []
+    try:
+        for raw in turns.stdout:
+            line = raw.decode().strip()
+            lines.append(line)
+            if line.startswith("moment "):
+                moments.append(float(line.split()[1]))
+            elif line.startswith("ring "):
+                rings += 1
+                if rings == 1:
+                    bus.set(*change)
+        turns.wait(60)
+    finally:
+        d.stop_process(turns)
+    errors = turns.stderr.read().decode(errors="replace")
+    if turns.returncode != 0 or "done" not in lines or "platform wayland" not in lines:
+        raise d.Failure("the turns failed (exit %s): %s %s" % (turns.returncode, lines, errors))
+    if "LeakSanitizer" in errors or FALLBACK_LINE in errors:
+        raise d.Failure("the turns program reported: " + errors)
+    return moments
+
+
+def scenario_portal(args, temp):
+    """On Wayland the desktop's settings portal rules the bell: the theme it
+    names is heard, a change of theme or of event sounds while the game runs
+    takes effect at the next turn, and event sounds off mean silence."""
+    data = os.path.join(temp, "share")
+    tone = 0.8
+    write_theme(data, tone)
+    weston, env = start_weston(temp)
+    env["XDG_DATA_DIRS"] = data + ":" + env.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share")
+    folder = os.path.join(temp, "play")
+    os.makedirs(folder)
+    d.copy_pictures(args.pictures, folder)
+    group = "org.gnome.desktop.sound"
+    try:
+        with SoundServer(temp) as server, Recorder(server) as recorder:
+            env.update(server.client)
+            bus = PortalBus(temp, args.portal, [group, "event-sounds", "b:true",
+                                                group, "theme-name", "s:freedesktop"])
+            try:
+                themed = portal_turns(args, folder, env, bus, ("theme-name", "s:tandolo-test"))
+            finally:
+                bus.stop()
+            offsets = match_sounds(recorder.sounds(), [(themed[0], "unequal pair"),
+                                                       (themed[1], "found pair")])
+            if abs(offsets[0][2] - tone) < 0.3 or abs(offsets[1][2] - tone) > 0.15:
+                raise d.Failure("the sounds were %.2f s and %.2f s long: expected the default "
+                                "bell, then the %.1f s tone of the theme the portal named "
+                                "since" % (offsets[0][2], offsets[1][2], tone))
+            step("the portal's theme change while the game ran: the default bell, then the "
+                 "new theme's %.1f s tone" % tone)
+
+            start = time.monotonic()
+            bus = PortalBus(os.path.join(temp, "second"), args.portal,
+                            [group, "event-sounds", "b:false", group, "theme-name",
+                             "s:tandolo-test"])
+            try:
+                moments = portal_turns(args, folder, env, bus, ("event-sounds", "b:true"))
+            finally:
+                bus.stop()
+            heard = [sound for sound in recorder.sounds() if sound[0] > start]
+            offsets = match_sounds(heard, [(moments[1], "found pair")])
+            if abs(offsets[0][2] - tone) > 0.15:
+                raise d.Failure("the sound was %.2f s long, not the theme's %.1f s tone" %
+                                (offsets[0][2], tone))
+        step("with event sounds off in the portal the first turn was silent; switched on "
+             "while the game ran, the next turn rang the portal's theme")
     finally:
         d.stop_process(weston)
 
@@ -579,6 +703,7 @@ SCENARIOS = {
     "hung_server": scenario_hung_server,
     "latency": scenario_latency,
     "wayland": scenario_wayland,
+    "portal": scenario_portal,
 }
 
 
@@ -588,9 +713,10 @@ def main():
     parser.add_argument("--turns", required=True, help="the tandolo_sound_turns program")
     parser.add_argument("--x-helper", required=True, help="the tandolo_x_helper program")
     parser.add_argument("--pictures", required=True)
+    parser.add_argument("--portal", default="", help="the tandolo_fake_portal program")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
-    for name in ("program", "turns", "x_helper", "pictures"):
+    for name in ("program", "turns", "x_helper", "pictures", "portal"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     print("scenario %s" % args.scenario, flush=True)
     temp = tempfile.mkdtemp(prefix="tandolo-sound-")
