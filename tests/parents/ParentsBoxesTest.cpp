@@ -1,6 +1,7 @@
 // The parents' pages in real message boxes over the real window.
 #include "parents/ParentsPages.h"
 #include "support/FakeWindow.h"
+#include "support/OpenMessageBox.h"
 #include "window/Form1.h"
 #include "window/PictureField.h"
 #include "window/TickTimer.h"
@@ -57,16 +58,6 @@ SeenBox Look(QMessageBox* box) {
     return seen;
 }
 
-// The message box on the screen, if one is.
-QMessageBox* OpenBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 // Waits for each message box, notes what it shows and closes it in the
 // next of the given ways. A box that does not close gets closed by force after
 // a few seconds, so a fault fails the test instead of hanging it.
@@ -82,7 +73,7 @@ public:
 
 private:
     void Poll() {
-        QMessageBox* box = OpenBox();
+        QMessageBox* box = test::OpenMessageBox();
         if (box == nullptr) {
             return;
         }
@@ -167,7 +158,7 @@ TEST_P(ParentsBoxes, EachWayOfClosingBringsUpTheNextPage) {
     form_->Command2_Click();
 
     EXPECT_EQ(closer.forced, 0) << "a box did not close the requested way";
-    EXPECT_EQ(OpenBox(), nullptr);
+    EXPECT_EQ(test::OpenMessageBox(), nullptr);
     ASSERT_EQ(closer.seen.size(), 4U);
     const int lineCounts[] = {15, 13, 18, 3};
     for (std::size_t k = 0; k < 4; ++k) {

@@ -30,8 +30,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from tandolo_driver import (  # noqa: E402
     ALL_FIELDS, CHECK1, COMMAND1, COMMAND2, LABEL1, LABEL2, LABEL3, LEFT_HALF, OPTION1,
-    PICTURE_SIZE, RIGHT_HALF, Failure, PictureSet, Skip, centre, copy_pictures, field_client,
-    field_outer, stop_process, wait_until)
+    RIGHT_HALF, Failure, PictureSet, Skip, centre, copy_pictures, field_client, field_outer, run,
+    stop_process, wait_until)
+from tandolo_driver import Shot as DriverShot  # noqa: E402
 
 SKIPPED = 77
 # Generous: the sanitizer build on a busy machine is slow.
@@ -47,18 +48,6 @@ PARK = (2, 2)
 
 def step(text):
     print("ok - " + text, flush=True)
-
-
-def run(command, env, timeout=30, stdin_bytes=None):
-    try:
-        result = subprocess.run(command, env=env, input=stdin_bytes, capture_output=True,
-                                timeout=timeout, check=False)
-    except subprocess.TimeoutExpired as error:
-        raise Failure("%s did not finish within %s s" % (command[0], timeout)) from error
-    if result.returncode != 0:
-        raise Failure("%s failed (exit %d): %s" % (" ".join(command), result.returncode,
-                                                  result.stderr.decode(errors="replace").strip()))
-    return result.stdout
 
 
 def unprivileged_user():
@@ -226,11 +215,12 @@ class Pointer:
                 stop_process(self.process)
 
 
-class Shot:
+class Shot(DriverShot):
     """The program's client area as grim saw it, read in logical pixels."""
 
     def __init__(self, width, height, data, scale):
-        self.width, self.height, self.data, self.scale = width, height, data, scale
+        super().__init__(data, (0, 0))
+        self.width, self.height, self.scale = width, height, scale
 
     def pixel(self, x, y):
         offset = (y * self.scale * self.width + x * self.scale) * 3
@@ -262,18 +252,6 @@ class Shot:
                 if row[i:i + 3 * s] != row[i:i + 3] * s or row[i:i + 3] != reference[i:i + 3]:
                     return False
         return True
-
-    def background(self):
-        return self.pixel(3, 40)
-
-    def is_bare(self, rect):
-        return self.region(rect) == bytes(self.background()) * (rect[2] * rect[3])
-
-    def field_picture(self, n):
-        return self.region(field_client(n))
-
-    def field_hidden(self, n):
-        return self.is_bare(field_outer(n))
 
 
 class Program:

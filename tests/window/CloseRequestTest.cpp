@@ -1,5 +1,6 @@
 // A box over the window keeps the player's input away from the window, yet
 // leaves it open to a close request, which ends the program whatever is open.
+#include "support/OpenMessageBox.h"
 #include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 using test::FormFixture;
 
-QMessageBox* OpenBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 // Calls the step with every box that comes up, once each, while the event
 // loop runs; a run that does not end in time is ended with status 99.
 class BoxWatcher final : public QObject {
@@ -42,7 +34,7 @@ public:
 
 private:
     void Poll() {
-        QMessageBox* box = OpenBox();
+        QMessageBox* box = test::OpenMessageBox();
         if (box == nullptr || box == seen_) {
             return;
         }
@@ -104,7 +96,7 @@ TEST_F(CloseRequest, EndsTheProgramFromAParentsPageWithNoPageAfterIt) {
     QTimer::singleShot(0, form_.get(), [this] { form_->Command2_Click(); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(watcher.titles, std::vector<QString>{QStringLiteral("Hinweise für die Eltern (1)")});
-    EXPECT_EQ(OpenBox(), nullptr);
+    EXPECT_EQ(test::OpenMessageBox(), nullptr);
 }
 
 TEST_F(CloseRequest, EndsTheProgramWithNoBoxOpen) {
