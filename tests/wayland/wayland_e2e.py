@@ -635,7 +635,8 @@ def close_during_pause(program, board):
 
 def close_mid_game(program, board):
     while True:
-        a, b = [n for n in ALL_FIELDS if not program.shot().field_hidden(n)][:2]
+        shot = program.shot()
+        a, b = [n for n in ALL_FIELDS if not shot.field_hidden(n)][:2]
         first = board.open(a)
         program.click_field(b)
         shot = program.wait_shot(lambda s: board.motif(s, b), "field %d did not open" % b)
