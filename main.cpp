@@ -2,7 +2,6 @@
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
 #include "pictures/ProgramIcon.h"
-#include "window/CloseRequestFilter.h"
 #include "window/Form1.h"
 
 #include <QApplication>
@@ -36,8 +35,6 @@ int main(int argc, char* argv[]) {
 
     const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
     tandolo::Form1 window(shipped, *bell);
-    tandolo::CloseRequestFilter closeRequests(window);
-    QApplication::instance()->installNativeEventFilter(&closeRequests);
     window.show();
     return QApplication::exec();
 }

@@ -68,7 +68,7 @@ std::optional<XSettingMap> ReadXSettings(xcb_connection_t* connection) {
 
 } // namespace
 
-SoundSettings ReadDesktopSoundSettings() {
+SoundSettings ReadXSoundSettings() {
     SoundSettings settings;
     const auto* x11 = qGuiApp != nullptr
                           ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()

@@ -23,8 +23,8 @@ struct BitmapHeader {
     std::uint16_t planes = 0;
     std::uint16_t bitCount = 0;
     std::uint32_t compression = 0;
-    std::uint32_t imageSize = 0; // as stored; may be 0 for uncompressed rows
-    std::uint32_t paletteEntries = 0;
+    std::uint32_t imageSize = 0;      // as stored; may be 0 for uncompressed rows
+    std::uint32_t paletteEntries = 0; // as the file lays them out, maybe more than the bits reach
     std::uint32_t pixelOffset = 0;
     // Uncompressed files only: bytes per row, padded to 4, and for all rows.
     std::uint32_t rowStride = 0;

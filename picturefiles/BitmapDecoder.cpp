@@ -30,6 +30,29 @@ QImage PrefilledImage(const BitmapHeader& header) {
     return image;
 }
 
+// Where a Windows 3.x or later header keeps the number of colours used.
+constexpr qsizetype ColoursUsedOffset = 46;
+
+// Qt's decoder sets every colour the header names, and a 1-bit image holds
+// two: each further one prints a warning, 254 lines per read of a file that
+// names 256 colours. No pixel can reach the colours beyond what its bits
+// hold, so the decoder is told of those it can use; the pixels are found
+// through the file's pixel offset either way.
+QByteArray WithUsableColourCount(const QByteArray& bytes, const BitmapHeader& header) {
+    if (header.bitCount > 8 || header.headerSize < 40) {
+        return bytes;
+    }
+    const std::uint32_t usable = std::uint32_t{1} << header.bitCount;
+    if (header.paletteEntries <= usable) {
+        return bytes;
+    }
+    QByteArray capped = bytes;
+    for (qsizetype i = 0; i < 4; ++i) {
+        capped[ColoursUsedOffset + i] = static_cast<char>((usable >> (8 * i)) & 0xFFU);
+    }
+    return capped;
+}
+
 } // namespace
 
 BitmapFile DecodeBitmap(const QByteArray& bytes) {
@@ -40,7 +63,7 @@ BitmapFile DecodeBitmap(const QByteArray& bytes) {
     }
 
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(WithUsableColourCount(bytes, check.header));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     // Otherwise a GIF named .bmp would still be decoded as a GIF.

@@ -13,7 +13,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev file groff-base lintian devscripts
     fonts-dejavu-core fonts-liberation2
     pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
-    weston qt6-wayland
+    weston qt6-wayland dbus-daemon sway grim libwayland-dev libwayland-bin
     clang-14 libclang-rt-14-dev
 )
 

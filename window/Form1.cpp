@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -242,6 +243,18 @@ void Form1::changeEvent(QEvent* event) {
         operations_->ApplyLabelColors();
     }
     QWidget::changeEvent(event);
+}
+
+// A close request ends the program whatever is open: the end-of-game box, a
+// parents' page, or the pause after a pair. The boxes do not block this
+// window for Qt, so the request always comes here. The program ends as soon
+// as the handler at work returns: a box returns at once, a pause runs to its
+// end. The window stays as it is until then, so a pair stays in view for its
+// pause even where the window system hands the request over during it.
+void Form1::closeEvent(QCloseEvent* event) {
+    operations_->EndMessageBoxes();
+    event->ignore();
+    QCoreApplication::exit(0);
 }
 
 // Each field's click handler only hands its field and number on.

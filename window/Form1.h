@@ -42,6 +42,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent);

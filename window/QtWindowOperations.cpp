@@ -2,10 +2,12 @@
 
 #include "bell/Bell.h"
 #include "picturefiles/PictureLoader.h"
+#include "window/ModalToPlayer.h"
 #include "window/PictureField.h"
 #include "window/SystemColors.h"
 #include "window/TickTimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -130,6 +132,9 @@ void QtWindowOperations::SetTimerEnabled(Timer timer, std::int16_t enabled) {
 
 void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t style,
                                         const std::string& title) {
+    if (boxesEnded_) {
+        return;
+    }
     // Lines come separated by a lone carriage return; Qt breaks lines at '\n'.
     QString shown = QString::fromStdString(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -148,7 +153,7 @@ void QtWindowOperations::ShowMessageBox(const std::string& text, std::int16_t st
             label->setMinimumWidth(widest + 2 * metrics.averageCharWidth());
         }
     }
-    box.exec();
+    ShowModalToPlayer(box);
 }
 
 void QtWindowOperations::SystemBeep() {
@@ -166,6 +171,14 @@ float QtWindowOperations::ClockSeconds() {
 }
 
 void QtWindowOperations::SleepMilliseconds(std::int32_t milliseconds) {
+    // The window system's client sends what was painted just before (the
+    // pair in view during the pause) when the event loop is about to block.
+    // Qt's Wayland client does nothing earlier: without this the pause could
+    // pass with the last picture still in its outgoing buffer. Announcing the
+    // block runs that send and nothing else; no event is handled.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        emit dispatcher->aboutToBlock();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -59,6 +59,10 @@ public:
     // current palette; the window calls it again when its palette changes.
     void ApplyLabelColors();
 
+    // The program is ending: a box that is open returns, and boxes still to
+    // come are not shown.
+    void EndMessageBoxes() { boxesEnded_ = true; }
+
 private:
     void ApplyLabelColors(Label label);
     QLabel* LabelWidget(Label label) const;
@@ -69,6 +73,7 @@ private:
     Bell* bell_;
     std::map<Label, std::uint32_t> foreColors_;
     std::map<Label, std::uint32_t> backColors_;
+    bool boxesEnded_ = false;
 };
 
 } // namespace tandolo

@@ -292,7 +292,8 @@ def scenario_hung_server(args, stage):
     step("the program said once: " + lines[0])
 
 
-def scenario_wayland(args, stage):
+def start_weston(stage):
+    """Weston's headless compositor; gives the environment of its clients."""
     if shutil.which("weston") is None:
         raise Skip("weston is not installed")
     runtime = os.path.join(stage.temp, "wayland")
@@ -305,6 +306,11 @@ def scenario_wayland(args, stage):
                    "--idle-time=0", "--no-config"], "weston.log", env=env)
     if not wait_until(lambda: os.path.exists(os.path.join(runtime, "wayland-tandolo")), 15):
         raise Skip("weston's headless backend did not start here")
+    return env
+
+
+def scenario_wayland(args, stage):
+    env = start_weston(stage)
     server = stage.sound_server()
     recorder = stage.recorder(server)
     env.update(server.client)
@@ -314,6 +320,120 @@ def scenario_wayland(args, stage):
     latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
     step("on Wayland the unequal pair and the found pair are heard at their moments, "
          "%.3f s and %.3f s after the game rang, and nothing else" % tuple(latencies))
+
+
+class PortalBus:
+    """A private session bus with the fake settings portal on it."""
+
+    def __init__(self, temp, portal, settings):
+        if shutil.which("dbus-daemon") is None:
+            raise Skip("dbus-daemon is not installed")
+        folder = os.path.join(temp, "bus")
+        os.makedirs(folder)
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as out:
+            out.write("<busconfig><type>session</type><listen>unix:dir=%s</listen>"
+                      "<auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n"
+                      % folder)
+        self.daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
+                                        "--print-address=1"], stdout=subprocess.PIPE,
+                                       stdin=subprocess.DEVNULL, start_new_session=True)
+        self.address = self.daemon.stdout.readline().decode().strip()
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.portal = subprocess.Popen([portal] + settings, env=env, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, start_new_session=True)
+        if self.portal.stdout.readline().strip() != b"ready":
+            self.stop()
+            raise Failure("the fake settings portal did not start")
+
+    def set(self, key, value):
+        self.portal.stdin.write(b"set org.gnome.desktop.sound %s %s\n" %
+                                (key.encode(), value.encode()))
+        self.portal.stdin.flush()
+        while self.portal.stdout.readline().strip() != b"changed":
+            pass
+
+    def stop(self):
+        stop_process(self.portal)
+        stop_process(self.daemon)
+
+
+def portal_turns(args, folder, env, bus, change):
+    """The turns on Wayland with the portal's settings; after the first ring,
+    one setting changes. Gives the moments and what the turns said."""
+    env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+    turns = subprocess.Popen([args.turns, folder], cwd=folder, env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                             start_new_session=True)
+    moments, rings, lines = [], 0, []
+    try:
+        for raw in turns.stdout:
+            line = raw.decode().strip()
+            lines.append(line)
+            if line.startswith("moment "):
+                moments.append(float(line.split()[1]))
+            elif line.startswith("ring "):
+                rings += 1
+                if rings == 1:
+                    bus.set(*change)
+        turns.wait(60)
+    finally:
+        stop_process(turns)
+    errors = turns.stderr.read().decode(errors="replace")
+    if turns.returncode != 0 or "done" not in lines or "platform wayland" not in lines:
+        raise Failure("the turns failed (exit %s): %s %s" % (turns.returncode, lines, errors))
+    if "LeakSanitizer" in errors or FALLBACK_LINE in errors:
+        raise Failure("the turns program reported: " + errors)
+    return moments
+
+
+def scenario_portal(args, stage):
+    """On Wayland the desktop's settings portal rules the bell: the theme it
+    names is heard, a change of theme or of event sounds while the game runs
+    takes effect at the next turn, and event sounds off mean silence."""
+    data = os.path.join(stage.temp, "share")
+    tone = 0.8
+    write_theme(data, tone)
+    env = start_weston(stage)
+    env["XDG_DATA_DIRS"] = data + ":" + env.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share")
+    folder = stage.folder("play")
+    board.copy_pictures(args.pictures, folder)
+    group = "org.gnome.desktop.sound"
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    env.update(server.client)
+    bus = PortalBus(stage.temp, args.portal, [group, "event-sounds", "b:true",
+                                              group, "theme-name", "s:freedesktop"])
+    try:
+        themed = portal_turns(args, folder, env, bus, ("theme-name", "s:tandolo-test"))
+    finally:
+        bus.stop()
+    offsets = match_sounds(recorder.sounds(), [(themed[0], "unequal pair"),
+                                               (themed[1], "found pair")])
+    if abs(offsets[0][2] - tone) < 0.3 or abs(offsets[1][2] - tone) > 0.15:
+        raise Failure("the sounds were %.2f s and %.2f s long: expected the default "
+                      "bell, then the %.1f s tone of the theme the portal named "
+                      "since" % (offsets[0][2], offsets[1][2], tone))
+    step("the portal's theme change while the game ran: the default bell, then the "
+         "new theme's %.1f s tone" % tone)
+
+    start = time.monotonic()
+    bus = PortalBus(os.path.join(stage.temp, "second"), args.portal,
+                    [group, "event-sounds", "b:false", group, "theme-name",
+                     "s:tandolo-test"])
+    try:
+        moments = portal_turns(args, folder, env, bus, ("event-sounds", "b:true"))
+    finally:
+        bus.stop()
+    heard = [sound for sound in recorder.sounds() if sound[0] > start]
+    offsets = match_sounds(heard, [(moments[1], "found pair")])
+    if abs(offsets[0][2] - tone) > 0.15:
+        raise Failure("the sound was %.2f s long, not the theme's %.1f s tone" %
+                      (offsets[0][2], tone))
+    step("with event sounds off in the portal the first turn was silent; switched on "
+         "while the game ran, the next turn rang the portal's theme")
 
 
 def wayland_program(program, folder, env):
@@ -390,6 +510,7 @@ SCENARIOS = {
     "hung_server": scenario_hung_server,
     "latency": scenario_latency,
     "wayland": scenario_wayland,
+    "portal": scenario_portal,
 }
 
 
@@ -400,6 +521,8 @@ def add_arguments(parser):
     parser.add_argument("--x-helper", required=True, type=os.path.abspath,
                         help="the tandolo_x_helper program")
     parser.add_argument("--pictures", required=True, type=os.path.abspath)
+    parser.add_argument("--portal", type=os.path.abspath,
+                        help="the tandolo_fake_portal program")
 
 
 if __name__ == "__main__":

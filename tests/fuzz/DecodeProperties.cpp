@@ -23,14 +23,32 @@ std::chrono::nanoseconds ThreadTime() {
 
 constexpr auto LongestRead = std::chrono::seconds(1);
 
+// What the toolkit said during a read: the game reads every picture anew, so
+// a file that makes the decoder talk would flood standard error.
+int toolkitMessages = 0;
+std::string firstToolkitMessage;
+
+void CountMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (toolkitMessages++ == 0) {
+        firstToolkitMessage = message.toStdString();
+    }
+}
+
 std::string Size(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
 BitmapFile TimedDecode(const QByteArray& bytes, std::string& failure) {
+    toolkitMessages = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(CountMessage);
     const auto start = ThreadTime();
     BitmapFile file = DecodeBitmap(bytes);
     const auto took = ThreadTime() - start;
+    qInstallMessageHandler(previous);
+    if (toolkitMessages > 0 && failure.empty()) {
+        failure = "a read made the toolkit print " + std::to_string(toolkitMessages) +
+                  " message(s), the first: " + firstToolkitMessage;
+    }
     if (took > LongestRead && failure.empty()) {
         failure =
             "a read took " +

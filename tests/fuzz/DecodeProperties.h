@@ -13,6 +13,7 @@ namespace tandolo::test {
 //   header gives (at most 84 x 84 from the top-left), RGB32 or, when the
 //   header names an alpha channel, premultiplied ARGB32;
 // - a second read gives the same picture;
+// - a read makes the toolkit print nothing;
 // - no read takes more than a second of processor time.
 std::string CheckDecodeProperties(const QByteArray& bytes);
 

@@ -1,6 +1,7 @@
 // The parents' pages in real message boxes over the real window.
 #include "parents/ParentsPages.h"
 #include "support/FakeWindow.h"
+#include "support/OpenMessageBox.h"
 #include "window/Form1.h"
 #include "window/FormTestFixture.h"
 #include "window/PictureField.h"
@@ -36,19 +37,14 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QAbstractButton*>::size_type buttons = 0;
     bool okButton = false;
-    Qt::WindowModality modality = Qt::NonModal;
     // Height of the text as the box's label lays it out, and with no wrapping.
     int wrappedHeight = -1;
     int unwrappedHeight = -2;
 };
 
 SeenBox Look(QMessageBox* box) {
-    SeenBox seen{box->windowTitle(),
-                 box->text(),
-                 box->icon(),
-                 box->buttons().size(),
-                 box->button(QMessageBox::Ok) != nullptr,
-                 box->windowModality()};
+    SeenBox seen{box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+                 box->button(QMessageBox::Ok) != nullptr};
     for (const QLabel* label : box->findChildren<QLabel*>()) {
         if (label->text() == box->text()) {
             const QFontMetrics metrics(label->font());
@@ -63,7 +59,7 @@ SeenBox Look(QMessageBox* box) {
     return seen;
 }
 
-// Waits for each modal message box, notes what it shows and closes it in the
+// Waits for each message box, notes what it shows and closes it in the
 // next of the given ways. A box that does not close gets closed by force after
 // a few seconds, so a fault fails the test instead of hanging it.
 class BoxCloser final : public QObject {
@@ -78,7 +74,7 @@ public:
 
 private:
     void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = test::OpenMessageBox();
         if (box == nullptr) {
             return;
         }
@@ -153,7 +149,7 @@ TEST_P(ParentsBoxes, EachWayOfClosingBringsUpTheNextPage) {
     form_->Command2_Click();
 
     EXPECT_EQ(closer.forced, 0) << "a box did not close the requested way";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(test::OpenMessageBox(), nullptr);
     ASSERT_EQ(closer.seen.size(), 4U);
     const int lineCounts[] = {15, 13, 18, 3};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -163,7 +159,6 @@ TEST_P(ParentsBoxes, EachWayOfClosingBringsUpTheNextPage) {
         EXPECT_EQ(box.icon, QMessageBox::NoIcon);
         EXPECT_EQ(box.buttons, 1);
         EXPECT_TRUE(box.okButton);
-        EXPECT_EQ(box.modality, Qt::ApplicationModal);
         // Every carriage return is shown as a line break, and nothing else changes.
         EXPECT_FALSE(box.text.contains(QLatin1Char('\r')));
         EXPECT_EQ(box.text.count(QLatin1Char('\n')), lineCounts[k]);

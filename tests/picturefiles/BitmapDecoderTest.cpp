@@ -6,6 +6,7 @@
 #include "fuzz/DecodeProperties.h"
 #include "picturefiles/BitmapCheck.h"
 #include "support/RawBitmap.h"
+#include "support/WindowTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -194,6 +195,43 @@ TEST(BitmapDecoder, GivesAnAlphaChannelExactlyWhenTheHeaderSaysSo) {
         ASSERT_FALSE(decoded.image.isNull()) << decoded.problem.toStdString();
         EXPECT_EQ(decoded.image.format(),
                   c.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
+}
+
+// A palette longer than the pixels' bits reach is shown as its first
+// entries, with nothing said, however often the file is read.
+TEST(BitmapDecoder, ReadsAPaletteLongerThanTheBitDepthQuietly) {
+    const struct {
+        std::uint16_t bitCount;
+        std::uint32_t colours;
+    } cases[] = {{1, 256}, {1, 3}, {4, 256}, {4, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bitCount) + " bits, " + std::to_string(c.colours) +
+                     " colours");
+        RawBitmap spec{.width = 16, .height = 2, .bitCount = c.bitCount, .coloursUsed = c.colours};
+        for (std::uint32_t i = 0; i < c.colours; ++i) {
+            spec.palette.push_back(Colour(static_cast<int>(i % 16)) & 0xFFFFFFU);
+        }
+        // Every index the bits can hold, from the left: 0 1 0 1 ... or 0 1 2 ... 15.
+        const std::size_t rowBytes = c.bitCount == 1 ? 4 : 8;
+        for (int row = 0; row < 2; ++row) {
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                const int value = c.bitCount == 1 ? (i < 2 ? 0x55 : 0)
+                                                  : static_cast<int>(((2 * i) << 4) | (2 * i + 1));
+                spec.pixels.push_back(static_cast<std::byte>(value));
+            }
+        }
+        const QByteArray bytes = Bytes(test::BuildBitmap(spec));
+        test::StderrCapture err;
+        const BitmapFile first = DecodeBitmap(bytes);
+        const BitmapFile second = DecodeBitmap(bytes);
+        EXPECT_EQ(err.Text(), "");
+        ASSERT_FALSE(first.image.isNull()) << first.problem.toStdString();
+        EXPECT_EQ(second.image, first.image);
+        const int indices = 1 << c.bitCount;
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(first.image.pixel(x, 0), Colour(x % indices)) << x;
+        }
     }
 }
 
