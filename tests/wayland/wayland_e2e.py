@@ -220,8 +220,8 @@ class Shot(DriverShot):
     """The program's client area as grim saw it, read in logical pixels."""
 
     def __init__(self, width, height, data, scale):
-        super().__init__(data, (0, 0))
-        self.width, self.height, self.scale = width, height, scale
+        super().__init__(data, width, height)
+        self.scale = scale
 
     def pixel(self, x, y):
         offset = (y * self.scale * self.width + x * self.scale) * 3
