@@ -20,4 +20,6 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${tier[@]}" "$@"
+# Two slots more than cores: the package build takes two of its own, and
+# most other tests wait on timers and windows.
+ctest --test-dir "$build" --output-on-failure -j "$(($(nproc) + 2))" "${tier[@]}" "$@"
