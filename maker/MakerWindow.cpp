@@ -96,12 +96,10 @@ MakerWindow::~MakerWindow() {
 
 void MakerWindow::CreateControls() {
     auto* intro = new QLabel(
-        QStringLiteral("Fotos kommen mit „Fotos wählen …“ oder aus dem Dateimanager hierher "
-                       "gezogen auf die freien Plätze a bis z; ab einem angeklickten Platz "
-                       "oder dem, auf den sie fallen, auch auf belegte und die Rückseite. Ein "
-                       "Doppelklick auf ein neues Bild wählt seinen Ausschnitt. „Speichern“ "
-                       "legt die Bilder in den Ordner %1.")
-            .arg(QDir::toNativeSeparators(edits_.OwnFolder())),
+        QStringLiteral("Fotos wählen oder aus dem Dateimanager hierher ziehen: Sie füllen die "
+                       "freien Plätze a bis z, oder die ab dem angeklickten Platz oder dem, auf "
+                       "den sie fallen – so auch die Rückseite. Ein Doppelklick auf ein neues "
+                       "Bild wählt seinen Ausschnitt."),
         this);
     intro->setWordWrap(true);
 
@@ -155,6 +153,8 @@ void MakerWindow::CreateControls() {
     remove_->setToolTip(QStringLiteral("Ein neues Foto vom angeklickten Platz nehmen, ein "
                                        "gespeichertes eigenes Bild durch das des Spiels "
                                        "ersetzen"));
+    save_->setToolTip(QStringLiteral("Die Bilder in den Ordner %1 legen")
+                          .arg(QDir::toNativeSeparators(edits_.OwnFolder())));
     undo_->setToolTip(QStringLiteral("Die letzte Änderung zurücknehmen (Strg+Z)"));
     connect(choose_, &QPushButton::clicked, this, &MakerWindow::ChoosePhotos);
     connect(crop_, &QPushButton::clicked, this, [this] { CropPlace(ChosenPlace()); });
