@@ -107,6 +107,8 @@ void MakerWindow::CreateControls() {
     auto* grid = new QGridLayout(places);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
+    // The places keep together whatever room the window gives them.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     for (int place = 0; place < PlaceCount; ++place) {
         auto* tile = new PlaceTile(place, places);
         tiles_.push_back(tile);

@@ -12,11 +12,9 @@ void FitToScreen(QWidget& window, QSize wanted) {
         return;
     }
     const QRect free = screen->availableGeometry();
-    QSize frame = window.frameGeometry().size() - window.geometry().size();
-    if (!window.isVisible() || frame.isEmpty()) {
-        // A title bar is about twice a line of text high.
-        frame = QSize(0, 2 * window.fontMetrics().height());
-    }
+    // Known once the window manager has framed the window; until then the
+    // window may come out a little too large, and is fitted again.
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
     const QSize size = wanted.boundedTo(free.size() - frame).expandedTo(window.minimumSize());
     window.resize(size);
     QRect outer(window.frameGeometry().topLeft(), size + frame);

@@ -8,8 +8,7 @@ namespace tandolo {
 
 // Gives a top-level window the size it wants where its screen's free area
 // has room for it, and no more than that area where not, and moves it into
-// that area. Before the window is first shown its frame is not known yet, so
-// room is left for a title bar.
+// that area. The window manager's frame counts once it is known.
 void FitToScreen(QWidget& window, QSize wanted);
 
 // The size the window's layout wants at the layout's preferred width, with

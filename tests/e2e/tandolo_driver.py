@@ -203,8 +203,9 @@ class Shot:
 class XServer:
     """A private Xvfb display, stopped on leaving the with block."""
 
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.work_dir = work_dir
+        self.screen = screen
         self.process = None
         self.display = None
 
@@ -214,7 +215,7 @@ class XServer:
         try:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+                 "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=log, stderr=log, stdin=subprocess.DEVNULL,
                 start_new_session=True)
         finally:
