@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +34,7 @@ namespace tandolo {
 namespace {
 
 constexpr int TileColumns = 9;
+constexpr int MaxProblemLines = 4;
 
 // The photos ConvertPhoto reads here. Phones and cameras often write
 // upper-case extensions, and the dialog matches names case-sensitively.
@@ -184,7 +186,6 @@ void MakerWindow::CreateControls() {
     status_->setWordWrap(true);
     problems_ = new QPlainTextEdit(this);
     problems_->setReadOnly(true);
-    problems_->setMaximumHeight(6 * problems_->fontMetrics().lineSpacing());
     problems_->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -520,6 +521,12 @@ void MakerWindow::SetStatus(const QString& text) {
 void MakerWindow::SetProblems(const QStringList& problems) {
     problems_->setPlainText(problems.join(u'\n'));
     problems_->setVisible(!problems.isEmpty());
+    // As high as its lines, up to a few; more are scrolled, so the places
+    // keep their room on a small screen.
+    const auto lines = std::clamp(static_cast<int>(problems.size()), 1, MaxProblemLines);
+    problems_->setFixedHeight(
+        lines * problems_->fontMetrics().lineSpacing() +
+        2 * (problems_->frameWidth() + static_cast<int>(problems_->document()->documentMargin())));
 }
 
 bool MakerWindow::event(QEvent* event) {
