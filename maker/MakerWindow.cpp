@@ -92,13 +92,8 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
 }
 
 MakerWindow::~MakerWindow() {
-    // The batch and the crop editor report into this window; stop them
-    // before the controls go.
+    // The batch reports into this window; stop it before the controls go.
     batch_.Cancel();
-    if (editor_ != nullptr) {
-        editor_->disconnect(this);
-        delete editor_.data();
-    }
 }
 
 void MakerWindow::CreateControls() {

@@ -524,6 +524,12 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     EXPECT_EQ(window->Editor(), nullptr);
     EXPECT_EQ(window->ProblemsText(), QStringLiteral("„szene.png“ wurde nicht gefunden."));
     EXPECT_TRUE(test::ShowsScene(window->Tile(1)->Picture()));
+
+    // The window may go while the editor is open.
+    ASSERT_TRUE(test::Scene({1200, 800}).save(photo));
+    window->CropPlace(1);
+    ASSERT_NE(window->Editor(), nullptr);
+    window.reset();
 }
 
 TEST_F(MakerWindowTest, SavingCreatesTheFolderAndWritesOnlyChangedPlaces) {
