@@ -155,6 +155,8 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
         EXPECT_TRUE(Whole(control));
     }
 
+    // Painted and sent to the X server before the screen is read back.
+    window.repaint();
     const QImage shot = screen->grabWindow(0).toImage();
     const qreal ratio = shot.devicePixelRatio();
     ASSERT_EQ(shot.width(), qRound(screen->geometry().width() * ratio));
