@@ -11,9 +11,9 @@ These files make each read as slow or as big as the header check allows:
   limits were tightened, an 8 MB run-length file of jumps that go nowhere and
   a 1024 x 1024 run-length picture; both are refused now.
 
-The limits are read from window/BitmapCheck.h and window/RunLengthCheck.h,
-so the files follow them; the benchmark tells when the program refused one
-meant to be accepted.
+The limits are read from picturefiles/BitmapCheck.h and
+picturefiles/RunLengthCheck.h, so the files follow them; the benchmark tells
+when the program refused one meant to be accepted.
 """
 
 import os
@@ -26,11 +26,11 @@ OLD_MAX_FILE_BYTES = 8 * 1024 * 1024
 
 
 def limit(header, name):
-    """The value of `inline constexpr ... name = a * b;` in a header of window/."""
-    with open(os.path.join(ROOT, "window", header)) as source:
+    """The value of `inline constexpr ... name = a * b;` in a header of picturefiles/."""
+    with open(os.path.join(ROOT, "picturefiles", header)) as source:
         match = re.search(r"\b%s = ([0-9 *]+);" % name, source.read())
     if not match:
-        raise ValueError("no %s in window/%s" % (name, header))
+        raise ValueError("no %s in picturefiles/%s" % (name, header))
     value = 1
     for factor in match.group(1).split("*"):
         value *= int(factor)

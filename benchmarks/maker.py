@@ -23,28 +23,22 @@ working. Standard library only; needs ImageMagick.
 
 import argparse
 import os
-import platform
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+
+from harness import bench  # noqa: E402
+from harness.processes import Failure  # noqa: E402
+from harness.usage import run_measured  # noqa: E402
+
 PHOTOS = 26
 PHOTO_SIZE = (4000, 3000)
 SMOKE_PHOTO_SIZE = (400, 300)
 PICTURE_BYTES = 14 + 40 + 80 * 80 * 3
-
-
-def build_release(build_dir):
-    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
-                    "-DCMAKE_BUILD_TYPE=Release", "-DTANDOLO_SANITIZE=OFF",
-                    "-DTANDOLO_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tandolo_bilder"],
-                   check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "bin", "tandolo-bilder")
 
 
 def make_photos(folder, size):
@@ -53,50 +47,33 @@ def make_photos(folder, size):
              for i in range(1, PHOTOS + 1)]
     if all(os.path.exists(name) for name in names):
         return names
-    base = os.path.join(folder, "base.miff")
-    subprocess.run(["convert", "-size", "%dx%d" % size, "-seed", "12",
-                    "plasma:fractal", base], check=True)
-    for i, name in enumerate(names):
-        # Each photo its own: shifted, tinted, and every other one mirrored.
-        subprocess.run(["convert", base, "-roll", "+%d+%d" % (151 * i, 97 * i),
-                        "-modulate", "100,%d,%d" % (80 + i, (i * 37) % 200),
-                        "-flop" if i % 2 else "-flip", "-quality", "92", name], check=True)
-    os.remove(base)
+    # Each photo its own scene, as the maker refuses look-alikes; two are
+    # drawn at a time.
+    commands = [["convert", "-size", "%dx%d" % size, "-seed", str(12 + i), "plasma:fractal",
+                 "-quality", "92", name] for i, name in enumerate(names)]
+    for start in range(0, len(commands), 2):
+        drawing = [subprocess.Popen(command) for command in commands[start:start + 2]]
+        if any(process.wait() != 0 for process in drawing):
+            sys.exit("ImageMagick could not draw the photos")
     return names
-
-
-def run(command, environment=None):
-    """Runs one command; gives wall seconds, processor seconds and peak KiB."""
-    with tempfile.TemporaryFile() as errors:
-        start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors,
-                                   env=environment)
-        _, status, usage = os.wait4(process.pid, 0)
-        wall = time.perf_counter() - start
-        process.returncode = os.waitstatus_to_exitcode(status)
-        if process.returncode != 0:
-            errors.seek(0)
-            sys.exit("%s failed (%d): %s" % (command[0], process.returncode,
-                                             errors.read().decode(errors="replace")))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def check_pictures(folder):
     for letter in "abcdefghijklmnopqrstuvwxyz":
         path = os.path.join(folder, "Picture%s.bmp" % letter)
         if not os.path.exists(path):
-            sys.exit("%s was not written" % path)
+            raise Failure("%s was not written" % path)
 
 
 def maker_round(program, photos, folder):
     # No display: the command line must not need one.
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    wall, cpu, peak = run([program, "-o", folder] + photos, environment)
+    wall, cpu, peak = run_measured([program, "-o", folder] + photos, environment)
     check_pictures(folder)
     for letter in "abcdefghijklmnopqrstuvwxyz":
         if os.path.getsize(os.path.join(folder, "Picture%s.bmp" % letter)) != PICTURE_BYTES:
-            sys.exit("the maker wrote no 80 x 80 24-bit bitmap")
+            raise Failure("the maker wrote no 80 x 80 24-bit bitmap")
     return wall, cpu, peak
 
 
@@ -105,9 +82,9 @@ def magick_round(photos, folder):
     wall = cpu = 0.0
     peak = 0
     for letter, photo in zip("abcdefghijklmnopqrstuvwxyz", photos):
-        w, c, p = run(["convert", photo, "-resize", "80x80^", "-gravity", "center",
-                       "-extent", "80x80", "-colors", "16", "-type", "Palette",
-                       "BMP3:" + os.path.join(folder, "Picture%s.bmp" % letter)])
+        w, c, p = run_measured(["convert", photo, "-resize", "80x80^", "-gravity", "center",
+                                "-extent", "80x80", "-colors", "16", "-type", "Palette",
+                                "BMP3:" + os.path.join(folder, "Picture%s.bmp" % letter)])
         wall += w
         cpu += c
         peak = max(peak, p)
@@ -115,29 +92,40 @@ def magick_round(photos, folder):
     return wall, cpu, peak
 
 
-def machine():
-    model = "unknown"
+def magick_version():
     try:
-        with open("/proc/cpuinfo") as info:
-            for line in info:
-                if line.startswith("model name"):
-                    model = line.split(":", 1)[1].strip()
-                    break
-    except OSError:
-        pass
-    try:
-        version = subprocess.run(["convert", "-version"], capture_output=True, text=True,
-                                 check=True).stdout.splitlines()[0].replace("Version: ", "").split(" https:")[0]
+        first = subprocess.run(["convert", "-version"], capture_output=True, text=True,
+                               check=True).stdout.splitlines()[0]
     except (OSError, subprocess.CalledProcessError, IndexError):
-        version = "unknown"
-    return {"cores": os.cpu_count(), "cpu": model, "magick": version,
-            "system": "%s %s" % (platform.system(), platform.release())}
+        return "unknown"
+    return first.replace("Version: ", "").split(" https:")[0]
+
+
+def measure(program, args):
+    """Every round: both convert the photos; gives the results of each, the photos' size
+    and their mean file size in MB."""
+    with tempfile.TemporaryDirectory(prefix="tandolo-maker-bench-") as scratch:
+        photo_dir = args.photos or os.path.join(scratch, "photos")
+        os.makedirs(photo_dir, exist_ok=True)
+        size = SMOKE_PHOTO_SIZE if args.smoke else PHOTO_SIZE
+        photos = make_photos(photo_dir, size)
+        megabytes = sum(os.path.getsize(p) for p in photos) / PHOTOS / 1e6
+
+        results = {"maker": [], "magick": []}
+        for round_number, name in bench.rounds(results, args.rounds, progress=False):
+            folder = os.path.join(scratch, "%s-%d" % (name, round_number))
+            if name == "maker":
+                results[name].append(maker_round(program, photos, folder))
+            else:
+                results[name].append(magick_round(photos, folder))
+            shutil.rmtree(folder)
+    return results, size, megabytes
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", help="tandolo-bilder to measure (default: build a release)")
-    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--build-dir", default=bench.default_build_dir())
     parser.add_argument("--photos", help="folder for the photos, kept between runs "
                         "(default: a temporary folder)")
     parser.add_argument("--rounds", type=int, default=3)
@@ -148,34 +136,22 @@ def main():
 
     if shutil.which("convert") is None:
         sys.exit("ImageMagick's convert is needed")
-    program = os.path.abspath(args.program) if args.program else build_release(args.build_dir)
-
-    with tempfile.TemporaryDirectory(prefix="tandolo-maker-bench-") as scratch:
-        photo_dir = args.photos or os.path.join(scratch, "photos")
-        os.makedirs(photo_dir, exist_ok=True)
-        size = SMOKE_PHOTO_SIZE if args.smoke else PHOTO_SIZE
-        photos = make_photos(photo_dir, size)
-        megabytes = sum(os.path.getsize(p) for p in photos) / PHOTOS / 1e6
-
-        results = {"maker": [], "magick": []}
-        for round_number in range(args.rounds):
-            order = ["maker", "magick"] if round_number % 2 == 0 else ["magick", "maker"]
-            for name in order:
-                folder = os.path.join(scratch, "%s-%d" % (name, round_number))
-                if name == "maker":
-                    results[name].append(maker_round(program, photos, folder))
-                else:
-                    results[name].append(magick_round(photos, folder))
-                shutil.rmtree(folder)
+    program = os.path.abspath(args.program) if args.program else \
+        bench.build_release(args.build_dir, ["tandolo_bilder"]).bilder
+    try:
+        results, size, megabytes = measure(program, args)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
 
     def med(name, index):
-        return statistics.median(r[index] for r in results[name])
+        return bench.median(r[index] for r in results[name])
 
     wall_ratio = med("magick", 0) / med("maker", 0)
     cpu_ratio = med("magick", 1) / med("maker", 1)
-    info = machine()
+    info = bench.machine_description()
     lines = [
-        "Machine: %d cores, %s; %s; %s." % (info["cores"], info["cpu"], info["magick"],
+        "Machine: %d cores, %s; %s; %s." % (info["cores"], info["cpu"], magick_version(),
                                             info["system"]),
         "%d photos of %d x %d pixels, JPEG quality 92, %.1f MB each on average; "
         "%d rounds, the first program changing from round to round; medians."

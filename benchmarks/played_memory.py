@@ -13,24 +13,26 @@ shows; run.py's start-up rounds click nothing.
 import argparse
 import os
 import shutil
-import statistics
 import sys
 import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "sound"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
-import sound_e2e  # noqa: E402
-import tandolo_driver as d  # noqa: E402
+from harness import bench  # noqa: E402
+from harness.board import copy_pictures  # noqa: E402
+from harness.processes import Failure, Skip  # noqa: E402
+from harness.program import Program  # noqa: E402
+from harness.sound import SoundServer  # noqa: E402
+from harness.xserver import XServer  # noqa: E402
 
 # The turn's end comes two seconds after the second click; the sound just after.
 TURN_END = 3.0
 
 
-def played_peak(xserver, executable, folder):
-    program = d.Program(xserver, executable, folder)
+def played_peak(xserver, executable, folder, sound):
+    program = Program(xserver, executable, folder, sound=sound)
     try:
         program.start()
         program.find_window()
@@ -59,24 +61,21 @@ def main():
     try:
         folder = os.path.join(temp, "play")
         os.makedirs(folder)
-        d.copy_pictures(args.pictures, folder)
+        copy_pictures(args.pictures, folder)
         if args.sound_server:
-            server = sound_e2e.SoundServer(temp, silence=False).__enter__()
-            os.environ.update(server.client)
+            server = SoundServer(temp, silence=False).__enter__()
         peaks = {"A": [], "B": []}
-        with d.XServer(temp) as xserver:
-            for round_number in range(args.rounds):
-                order = ["A", "B"] if round_number % 2 == 0 else ["B", "A"]
-                for name in order:
-                    peaks[name].append(played_peak(xserver, programs[name], folder))
-    except (d.Failure, d.Skip) as failure:
+        with XServer(temp) as xserver:
+            for _, name in bench.rounds(peaks, args.rounds, progress=False):
+                peaks[name].append(played_peak(xserver, programs[name], folder, server))
+    except (Failure, Skip) as failure:
         print("FAILED: %s" % failure)
         return 1
     finally:
         if server is not None:
             server.stop()
         shutil.rmtree(temp, ignore_errors=True)
-    a, b = statistics.median(peaks["A"]), statistics.median(peaks["B"])
+    a, b = bench.median(peaks["A"]), bench.median(peaks["B"])
     print("peak memory after one turn, medians of %d rounds%s:" %
           (args.rounds, " with a sound server" if args.sound_server else ""))
     print("  A %.1f MiB (%s)" % (a, ", ".join("%.1f" % v for v in peaks["A"])))

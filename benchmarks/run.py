@@ -32,26 +32,25 @@ Standard library only; needs Xvfb, xev, xdotool and ImageMagick, and for
 --sound-server PulseAudio's server and tools.
 """
 
-import argparse
 import os
-import platform
-import re
-import select
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "sound"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
 import costly_pictures  # noqa: E402
-import sound_e2e  # noqa: E402
-import tandolo_driver as d  # noqa: E402
-import tandolo_e2e as e2e  # noqa: E402
+from harness import board  # noqa: E402
+from harness import play  # noqa: E402
+from harness import bench  # noqa: E402
+from harness.bench import machine_line, median, start_until_mapped  # noqa: E402
+from harness.processes import Failure, Skip  # noqa: E402
+from harness.program import Program  # noqa: E402
+from harness.sound import SoundServer  # noqa: E402
+from harness.usage import run_time_seconds, wait_quiet  # noqa: E402
+from harness.xserver import XServer  # noqa: E402
 
 # The notice flash ends 4.5 s after the window is loaded; idle from here on.
 FLASH_END = 5.0
@@ -66,52 +65,12 @@ TARGETS = {
 }
 
 
-class MapWatcher:
-    """Reports the first top-level window mapped on the display, via xev."""
-
-    def __init__(self, env):
-        self.process = subprocess.Popen(
-            ["stdbuf", "-oL", "xev", "-root", "-event", "substructure"], env=env,
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-            start_new_session=True)
-        self.buffer = b""
-        # xev prints its own window's events too; wait until it is listening.
-        time.sleep(0.3)
-        self.drain()
-
-    def drain(self):
-        while select.select([self.process.stdout], [], [], 0)[0]:
-            chunk = os.read(self.process.stdout.fileno(), 65536)
-            if not chunk:
-                break
-        self.buffer = b""
-
-    def wait_map(self, timeout, check):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready = select.select([self.process.stdout], [], [], 0.05)[0]
-            check()
-            if not ready:
-                continue
-            self.buffer += os.read(self.process.stdout.fileno(), 65536)
-            # Only the program's windows appear here; the first non-override map is its window.
-            for match in re.finditer(rb"MapNotify event.*?override (\w+)", self.buffer, re.S):
-                if match.group(1) == b"NO":
-                    return time.monotonic()
-        raise d.Failure("no window was mapped within %d s" % timeout)
-
-    def stop(self):
-        d.stop_process(self.process)
-
-
-def measure_start(xserver, command, folder, idle_seconds, label):
+def measure_start(xserver, command, folder, idle_seconds, label, sound):
     """Starts one program and measures start-up, idle processor time and memory."""
-    watcher = MapWatcher(xserver.env())
-    program = d.Program(xserver, command[0], folder, log_name=label + ".log",
-                        arguments=command[1:])
+    program = Program(xserver, command[0], folder, log_name=label + ".log",
+                      arguments=command[1:], sound=sound)
     try:
-        program.start()
-        mapped = watcher.wait_map(60, lambda: program.check_running("before its window"))
+        mapped = start_until_mapped(program)
         startup = mapped - program.started
         cpu_at_map = run_time_seconds(program.process.pid)
         # Work a program defers until after its window is mapped (fonts, the
@@ -134,31 +93,18 @@ def measure_start(xserver, command, folder, idle_seconds, label):
         }
     finally:
         program.stop()
-        watcher.stop()
 
 
-def run_time_seconds(pid):
-    """Processor time of all the process's threads, in nanosecond resolution."""
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as schedstat:
-                total += int(schedstat.read().split()[0])
-        except FileNotFoundError:
-            pass  # the thread ended meanwhile
-    return total / 1e9
-
-
-def measure_pauses(xserver, executable, folder, pictures, count):
+def measure_pauses(xserver, executable, folder, pictures, count, sound):
     """Processor time across the pauses after `count` found pairs, as shares of a core."""
-    program = d.Program(xserver, executable, folder, log_name="pause.log")
+    program = Program(xserver, executable, folder, log_name="pause.log", sound=sound)
     shares = []
     try:
         program.start()
         program.find_window()
-        looks = e2e.Looks(d.PictureSet(pictures))
-        looks.learn_back(e2e.wait_for_backs(program, looks.pictures), d.ALL_FIELDS)
-        player = e2e.Player(program, looks, d.ALL_FIELDS)
+        looks = play.Looks(board.PictureSet(pictures))
+        looks.learn_back(play.wait_for_backs(program, looks.pictures), board.ALL_FIELDS)
+        player = play.Player(program, looks, board.ALL_FIELDS)
         while len(shares) < count:
             pair = player.learn_pair()
             if len(player.remaining) <= 2:
@@ -176,43 +122,6 @@ def measure_pauses(xserver, executable, folder, pictures, count):
         return shares
     finally:
         program.stop()
-
-
-def machine_description():
-    model = "unknown"
-    with open("/proc/cpuinfo") as cpuinfo:
-        for line in cpuinfo:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    qt = "unknown"
-    try:
-        qt = subprocess.run(["pkg-config", "--modversion", "Qt6Core"], capture_output=True,
-                            text=True, check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        pass
-    return {
-        "cores": os.cpu_count(),
-        "cpu": model,
-        "qt": qt,
-        "system": "%s %s" % (platform.system(), platform.release()),
-    }
-
-
-def build_release(build_dir):
-    """Configures and builds the release of the game, the floor and the pictures."""
-    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
-                    "-DCMAKE_BUILD_TYPE=Release", "-DTANDOLO_SANITIZE=OFF",
-                    "-DTANDOLO_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tandolo",
-                    "tandolo_floor", "tandolo_pictures"], check=True, stdout=subprocess.DEVNULL)
-    return (os.path.join(build_dir, "bin", "tandolo"),
-            os.path.join(build_dir, "benchmarks", "tandolo-floor"),
-            os.path.join(build_dir, "share", "tandolo", "pictures"))
-
-
-def median(values):
-    return statistics.median(values) if values else float("nan")
 
 
 def bar(value, scale, width=40):
@@ -259,8 +168,7 @@ def report(results, pauses, machine, rounds, idle_seconds):
         return "-" if value is None else "%.2f" % value
 
     lines = [
-        "Machine: %d cores, %s; Qt %s; %s." % (machine["cores"], machine["cpu"], machine["qt"],
-                                               machine["system"]),
+        machine_line(machine),
         "Rounds: %d; in each round every program is started once, in turn, the first one "
         "changing from round to round. Medians over the rounds." % rounds,
         "",
@@ -327,17 +235,15 @@ REFUSAL_MARKS = ("cannot load Picture0.bmp", "Picture0.bmp in ")
 
 def measure_new_game(xserver, executable, folder, label):
     """Start-up, processor time of one new game after the flash, peak memory."""
-    watcher = MapWatcher(xserver.env())
-    program = d.Program(xserver, executable, folder, log_name=label + ".log")
+    program = Program(xserver, executable, folder, log_name=label + ".log")
     try:
-        program.start()
-        mapped = watcher.wait_map(60, lambda: program.check_running("before its window"))
+        mapped = start_until_mapped(program)
         startup = mapped - program.started
         program.find_window()
         time.sleep(max(0.0, mapped + FLASH_END - time.monotonic()))
         before = run_time_seconds(program.process.pid)
-        program.click_control(d.COMMAND1)
-        new_game = wait_quiet(program.process.pid) - before
+        program.click_control(board.COMMAND1)
+        new_game = wait_quiet(program.process.pid, NEW_GAME_QUIET, NEW_GAME_LONGEST) - before
         memory = program.peak_memory_kib()
         program.check_running("after a new game")
         output = program.output()
@@ -349,23 +255,6 @@ def measure_new_game(xserver, executable, folder, label):
         }
     finally:
         program.stop()
-        watcher.stop()
-
-
-def wait_quiet(pid):
-    """Waits until the process has used no processor time for NEW_GAME_QUIET; its total."""
-    deadline = time.monotonic() + NEW_GAME_LONGEST
-    used = run_time_seconds(pid)
-    quiet_since = time.monotonic()
-    while time.monotonic() < deadline:
-        time.sleep(0.05)
-        now = run_time_seconds(pid)
-        if now > used:
-            used = now
-            quiet_since = time.monotonic()
-        elif time.monotonic() - quiet_since >= NEW_GAME_QUIET:
-            return used
-    raise d.Failure("the program was still busy %d s after the click" % NEW_GAME_LONGEST)
 
 
 def costly_folders(temp, pictures):
@@ -375,7 +264,7 @@ def costly_folders(temp, pictures):
     for variant in COSTLY_VARIANTS:
         folder = os.path.join(temp, variant)
         os.makedirs(folder)
-        d.copy_pictures(pictures, folder)
+        board.copy_pictures(pictures, folder)
         if variant != "shipped":
             accepted[variant] = costly_pictures.write(variant,
                                                       os.path.join(folder, "Picture0.bmp"))
@@ -383,27 +272,23 @@ def costly_folders(temp, pictures):
     return folders, accepted
 
 
-def run_costly(programs, pictures, rounds):
+def run_costly(programs, pictures, count):
     """Every (program, variant) once per round, the first one changing each round."""
     temp = tempfile.mkdtemp(prefix="tandolo-costly-")
     try:
         folders, accepted = costly_folders(temp, pictures)
         runs = [(name, variant) for name in programs for variant in COSTLY_VARIANTS]
         results = {run: [] for run in runs}
-        with d.XServer(temp) as xserver:
-            for round_number in range(rounds):
-                shift = round_number % len(runs)
-                for name, variant in runs[shift:] + runs[:shift]:
-                    results[(name, variant)].append(measure_new_game(
-                        xserver, programs[name], folders[variant], "%s-%s" % (name, variant)))
-                print("round %d of %d done" % (round_number + 1, rounds), file=sys.stderr,
-                      flush=True)
+        with XServer(temp) as xserver:
+            for _, (name, variant) in bench.rounds(runs, count):
+                results[(name, variant)].append(measure_new_game(
+                    xserver, programs[name], folders[variant], "%s-%s" % (name, variant)))
         # The program as built now must show the files meant to be accepted.
         for variant, meant in accepted.items():
             if meant and any(r["refused"] for r in results[("now", variant)]):
-                raise d.Failure("the program refused the %s picture, which the header check "
-                                "should accept: benchmarks/costly_pictures.py is out of step "
-                                "with the limits" % variant)
+                raise Failure("the program refused the %s picture, which the header check "
+                              "should accept: benchmarks/costly_pictures.py is out of step "
+                              "with the limits" % variant)
         return results, accepted
     finally:
         shutil.rmtree(temp, ignore_errors=True)
@@ -411,8 +296,7 @@ def run_costly(programs, pictures, rounds):
 
 def costly_report(results, accepted, programs, machine, rounds):
     lines = [
-        "Machine: %d cores, %s; Qt %s; %s." % (machine["cores"], machine["cpu"], machine["qt"],
-                                               machine["system"]),
+        machine_line(machine),
         "Rounds: %d; in each round every program is started once in every folder, in turn, "
         "the first one changing from round to round. Medians over the rounds; ratios to the "
         "same program with the shipped picture." % rounds,
@@ -456,35 +340,23 @@ def costly_report(results, accepted, programs, machine, rounds):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", help="the tandolo executable (release build)")
-    parser.add_argument("--floor", help="the tandolo-floor executable")
-    parser.add_argument("--pictures", help="folder of the picture set")
-    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"),
-                        help="where to build a release when --program is not given")
-    parser.add_argument("--rounds", type=int, default=10)
+    companions = {"floor": "the tandolo-floor executable"}
+    parser = bench.argument_parser(__doc__, 10, companions)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--pauses", type=int, default=3,
                         help="found pairs whose pause is measured")
-    parser.add_argument("--markdown", action="store_true", help="print markdown")
     parser.add_argument("--sound-server", action="store_true",
                         help="give the programs a private PulseAudio server, as a desktop "
                              "session has, instead of none")
-    parser.add_argument("--smoke", action="store_true",
-                        help="only check that the measurements run; judge no target")
     parser.add_argument("--costly-picture", action="store_true",
                         help="measure the costliest Picture0.bmp files against the shipped one")
     parser.add_argument("--before", help="with --costly-picture: an earlier tandolo build, "
                         "measured in the same rounds")
     args = parser.parse_args()
 
-    if args.program is None:
-        program, floor, pictures = build_release(args.build_dir)
-    else:
-        if not (args.floor and args.pictures):
-            parser.error("--program needs --floor and --pictures")
-        program, floor, pictures = (os.path.abspath(path) for path in
-                                    (args.program, args.floor, args.pictures))
+    given = bench.programs_to_measure(parser, args, companions,
+                                      ["tandolo", "tandolo_floor", "tandolo_pictures"])
+    program, floor, pictures = given.tandolo, given.floor, given.pictures
     if args.smoke:
         args.pauses = min(args.pauses, 1)
 
@@ -494,10 +366,10 @@ def main():
             programs["before"] = os.path.abspath(args.before)
         try:
             results, accepted = run_costly(programs, pictures, args.rounds)
-        except d.Failure as failure:
+        except (Failure, Skip) as failure:
             print("FAILED: %s" % failure)
             return 1
-        text = costly_report(results, accepted, programs, machine_description(), args.rounds)
+        text = costly_report(results, accepted, programs, bench.machine_description(), args.rounds)
         print(text if args.markdown else text.replace("**", ""))
         return 0
 
@@ -507,24 +379,19 @@ def main():
     try:
         folder = os.path.join(temp, "play")
         os.makedirs(folder)
-        d.copy_pictures(pictures, folder)
+        board.copy_pictures(pictures, folder)
         results = {name: [] for name in PROGRAMS}
         if args.sound_server:
-            server = sound_e2e.SoundServer(temp, silence=False).__enter__()
-            os.environ.update(server.client)
-        with d.XServer(temp) as xserver:
-            for round_number in range(args.rounds):
-                shift = round_number % len(PROGRAMS)
-                for name in PROGRAMS[shift:] + PROGRAMS[:shift]:
-                    results[name].append(measure_start(xserver, commands[name], folder,
-                                                       args.idle_seconds, name))
-                print("round %d of %d done" % (round_number + 1, args.rounds),
-                      file=sys.stderr, flush=True)
-            pauses = measure_pauses(xserver, program, folder, pictures, args.pauses) \
-                if args.pauses > 0 else []
-        text, verdicts = report(results, pauses, machine_description(), args.rounds,
+            server = SoundServer(temp, silence=False).__enter__()
+        with XServer(temp) as xserver:
+            for _, name in bench.rounds(PROGRAMS, args.rounds):
+                results[name].append(measure_start(xserver, commands[name], folder,
+                                                   args.idle_seconds, name, server))
+            pauses = measure_pauses(xserver, program, folder, pictures, args.pauses,
+                                    server) if args.pauses > 0 else []
+        text, verdicts = report(results, pauses, bench.machine_description(), args.rounds,
                                 args.idle_seconds)
-    except (d.Failure, d.Skip) as failure:
+    except (Failure, Skip) as failure:
         print("FAILED: %s" % failure)
         return 1
     finally:

@@ -1,7 +1,11 @@
 #include "maker/CommandLine.h"
 
+#include "maker/FairBoard.h"
+#include "maker/Messages.h"
 #include "maker/PhotoConversion.h"
+#include "maker/PlaceEdits.h"
 #include "picturefiles/OwnPicturesFolder.h"
+#include "picturefiles/PictureLoader.h"
 #include "picturefiles/PicturePlaces.h"
 #include "picturefiles/PictureWriter.h"
 
@@ -31,6 +35,12 @@ void Complain(const QString& problem) {
     Print(stderr, QStringLiteral("tandolo-bilder: %1\n").arg(problem));
 }
 
+int WrongCall(const QString& problem) {
+    Complain(problem);
+    Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
+    return ExitWrongCall;
+}
+
 QString Help() {
     const QString folder = OwnPicturesFolder();
     return QStringLiteral(
@@ -40,8 +50,9 @@ QString Help() {
                "EXIF-Angabe aufgerichtet, auf das größte Quadrat in seiner Mitte\n"
                "zugeschnitten und auf 80 × 80 Pixel gebracht; durchsichtige Stellen werden\n"
                "weiß. Das erste Foto wird zu Picturea.bmp, das zweite zu Pictureb.bmp und\n"
-               "so weiter, höchstens %1 Fotos. Ein Foto, das sich nicht umwandeln lässt,\n"
-               "lässt seinen Buchstaben aus; dort bleibt das bisherige Bild.\n"
+               "so weiter, höchstens %1 Fotos. Ein Foto, das sich nicht umwandeln lässt\n"
+               "oder einem anderen Bild im Ordner (oder des Spiels) zum Verwechseln\n"
+               "ähnlich sieht, lässt seinen Buchstaben aus; dort bleibt das bisherige Bild.\n"
                "\n"
                "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
                "  -h, --help   diese Hilfe zeigen\n"
@@ -70,12 +81,20 @@ Call Parse(const QStringList& arguments) {
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        if (argument.isEmpty()) {
+            call.problem = QStringLiteral("Ein leeres Argument ist kein Foto.");
+            return call;
+        }
         if (optionsEnded || !argument.startsWith(u'-') || argument == QStringLiteral("-")) {
             call.photos += argument;
         } else if (argument == QStringLiteral("--")) {
             optionsEnded = true;
         } else if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
             call.help = true;
+        } else if (argument == QStringLiteral("--spielen")) {
+            call.problem = QStringLiteral("--spielen steht allein, ohne Fotos und andere Angaben: "
+                                          "tandolo-bilder --spielen");
+            return call;
         } else if (argument == QStringLiteral("-o")) {
             if (call.folder) {
                 call.problem = QStringLiteral("-o darf nur einmal angegeben werden.");
@@ -87,7 +106,9 @@ Call Parse(const QStringList& arguments) {
             }
             call.folder = arguments[++i];
         } else {
-            call.problem = QStringLiteral("Unbekannte Option „%1“.").arg(argument);
+            call.problem = QStringLiteral("Unbekannte Option „%1“.\nEin Foto, dessen Name mit "
+                                          "„-“ beginnt, gehört hinter „--“.")
+                               .arg(argument);
             return call;
         }
     }
@@ -103,30 +124,29 @@ int RunCommandLine(const QStringList& arguments) {
         QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
     const Call call = Parse(arguments);
     if (!call.problem.isEmpty()) {
-        Complain(call.problem);
-        Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
-        return ExitWrongCall;
+        return WrongCall(call.problem);
     }
     if (call.help) {
         Print(stdout, Help());
         return ExitSuccess;
     }
     if (call.photos.isEmpty()) {
-        Complain(QStringLiteral("Keine Fotos angegeben."));
-        Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
-        return ExitWrongCall;
+        return WrongCall(QStringLiteral("Keine Fotos angegeben."));
     }
     if (call.photos.size() > MotifPlaces) {
-        Complain(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
-                                "(Picturea.bmp bis Picturez.bmp). Nichts wurde gespeichert.")
-                     .arg(call.photos.size())
-                     .arg(MotifPlaces));
-        return ExitWrongCall;
+        return WrongCall(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
+                                        "(Picturea.bmp bis Picturez.bmp). Nichts wurde "
+                                        "gespeichert.")
+                             .arg(call.photos.size())
+                             .arg(MotifPlaces));
     }
     const QString folder = call.folder.value_or(OwnPicturesFolder());
     if (folder.isEmpty()) {
-        Complain(QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
-        return ExitWrongCall;
+        return WrongCall(
+            QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
+    }
+    if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
+        return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
     }
 
     // Every photo is read before anything is written, so a photo that lies in
@@ -138,11 +158,28 @@ int RunCommandLine(const QStringList& arguments) {
         converted.push_back(ConvertPhoto(photo));
     }
 
+    // The board as the game will show it from the folder. Each photo is
+    // compared with it in the order given; the places of the photos still to
+    // come do not count, as their pictures are about to be replaced.
+    FairBoard board;
+    board.Set(PlaceEdits(folder, PictureLoader::DefaultShippedFolder()));
+    std::vector<int> waiting;
+    for (qsizetype i = 0; i < call.photos.size(); ++i) {
+        waiting.push_back(FirstMotifPlace + static_cast<int>(i));
+    }
+
     int failures = 0;
     for (qsizetype i = 0; i < call.photos.size(); ++i) {
         const ConvertedPhoto& photo = converted[static_cast<std::size_t>(i)];
         const int place = FirstMotifPlace + static_cast<int>(i);
+        waiting.erase(waiting.begin());
         QString problem = photo.problem;
+        if (problem.isEmpty()) {
+            if (const int like = board.LookingLike(photo.picture, place, waiting);
+                like != NoLookAlike) {
+                problem = LooksLikeText(call.photos[i], like);
+            }
+        }
         if (problem.isEmpty()) {
             problem = WritePicture(photo.picture, folder, place);
         }
@@ -151,13 +188,17 @@ int RunCommandLine(const QStringList& arguments) {
             ++failures;
             continue;
         }
+        board.Set(place, photo.picture, true);
         Print(stdout, QStringLiteral("%1 → %2\n")
                           .arg(call.photos[i], QDir(folder).filePath(PictureFileName(place))));
     }
+    // Pictures that were already there, put in by hand, may look alike too.
+    for (const LookAlikePair& pair : board.LookAlikes()) {
+        Complain(
+            QStringLiteral("Achtung: %1").arg(PlacesLookAlikeText(pair.place, pair.otherPlace)));
+    }
     if (failures > 0) {
-        Complain(QStringLiteral("%1 von %2 Fotos wurden nicht gespeichert.")
-                     .arg(failures)
-                     .arg(call.photos.size()));
+        Complain(NotSavedText(failures, static_cast<int>(call.photos.size())));
         return ExitSomeFailed;
     }
     return ExitSuccess;

@@ -1,13 +1,12 @@
 #include "maker/GameStart.h"
 
+#include "maker/Messages.h"
 #include "picturefiles/OwnPicturesFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace tandolo {
@@ -21,15 +20,14 @@ int ReplaceWithGame() {
     char* const arguments[] = {const_cast<char*>(program.constData()),
                                const_cast<char*>(OwnPicturesOption), nullptr};
     ::execv(program.constData(), arguments);
-    std::fprintf(stderr, "tandolo-bilder: Das Spiel %s lässt sich nicht starten: %s\n",
-                 program.constData(), std::strerror(errno));
+    std::fprintf(stderr, "tandolo-bilder: %s\n", qUtf8Printable(GameNotStartedText(GameProgram())));
     return 127;
 }
 
 QString StartGame() {
     const QString program = GameProgram();
     if (!QProcess::startDetached(program, {QString::fromLatin1(OwnPicturesOption)})) {
-        return QStringLiteral("Das Spiel %1 lässt sich nicht starten.").arg(program);
+        return GameNotStartedText(program);
     }
     return {};
 }

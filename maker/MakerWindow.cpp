@@ -2,6 +2,7 @@
 
 #include "maker/CropEditor.h"
 #include "maker/GameStart.h"
+#include "maker/Messages.h"
 #include "maker/WindowFit.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 namespace tandolo {
 
@@ -45,10 +47,6 @@ QStringList PhotoNameFilters() {
     }
     return {QStringLiteral("Fotos (%1)").arg(patterns.join(u' ')),
             QStringLiteral("Alle Dateien (*)")};
-}
-
-QString Photos(int count) {
-    return count == 1 ? QStringLiteral("1 Foto") : QStringLiteral("%1 Fotos").arg(count);
 }
 
 // "„a“", "„a“ und „b“", "„a“, „b“ und „c“".
@@ -87,6 +85,10 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
     connect(&batch_, &PhotoBatch::Finished, this, &MakerWindow::BatchFinished);
     for (int place = 0; place < PlaceCount; ++place) {
         ShowPlace(place);
+    }
+    CheckFairness();
+    if (!lookAlikes_.isEmpty()) {
+        SetStatus(UnfairBoardText());
     }
     UpdateButtons();
 }
@@ -297,6 +299,8 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
     batchPhotos_ = photos.mid(0, taken);
     batchPlaces_ = places;
     batchProblems_ = problems;
+    batchResults_.assign(places.size(), std::nullopt);
+    batchTaken_ = 0;
     batchDone_ = 0;
     batchConverted_ = 0;
     for (int place : places) {
@@ -312,27 +316,48 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
 
 void MakerWindow::PhotoConverted(int index, const ConvertedPhoto& result) {
     const auto at = static_cast<std::size_t>(index);
-    if (index < 0 || at >= batchPlaces_.size() || batchPlaces_[at] == NoStartPlace) {
+    if (index < 0 || at >= batchResults_.size() || batchResults_[at]) {
         return;
     }
-    const int place = batchPlaces_[at];
-    batchPlaces_[at] = NoStartPlace;
-    if (result.problem.isEmpty() && !result.picture.isNull()) {
-        edits_.SetPicture(place, result.picture, {batchPhotos_.at(index), PhotoCrop{}});
-        ++batchConverted_;
-    } else {
-        batchProblems_ << (result.problem.isEmpty()
-                               ? QStringLiteral("„%1“ gab kein Bild.")
-                                     .arg(QFileInfo(batchPhotos_.at(index)).fileName())
-                               : result.problem);
-        SetProblems(batchProblems_);
+    batchResults_[at] = result;
+    while (batchTaken_ < batchResults_.size() && batchResults_[batchTaken_]) {
+        TakePhoto(batchTaken_, *batchResults_[batchTaken_]);
+        ++batchTaken_;
     }
-    ShowPlace(place);
     ++batchDone_;
     progress_->setValue(batchDone_);
     SetStatus(QStringLiteral("Fotos werden umgewandelt: %1 von %2 …")
                   .arg(batchDone_)
                   .arg(batchPhotos_.size()));
+}
+
+void MakerWindow::TakePhoto(std::size_t index, const ConvertedPhoto& result) {
+    const int place = batchPlaces_[index];
+    batchPlaces_[index] = NoStartPlace;
+    const QString& photo = batchPhotos_.at(static_cast<qsizetype>(index));
+    QString problem = result.problem;
+    if (problem.isEmpty() && result.picture.isNull()) {
+        problem = QStringLiteral("„%1“ gab kein Bild.").arg(QFileInfo(photo).fileName());
+    }
+    if (problem.isEmpty()) {
+        // The places of the photos still to come are about to change.
+        std::vector<int> waiting;
+        std::copy_if(batchPlaces_.begin(), batchPlaces_.end(), std::back_inserter(waiting),
+                     [](int p) { return p != NoStartPlace; });
+        board_.Set(edits_);
+        if (const int like = board_.LookingLike(result.picture, place, waiting);
+            like != NoLookAlike) {
+            problem = LooksLikeText(photo, like);
+        }
+    }
+    if (problem.isEmpty()) {
+        edits_.SetPicture(place, result.picture, {photo, PhotoCrop{}});
+        ++batchConverted_;
+    } else {
+        batchProblems_ << problem;
+        SetProblems(batchProblems_);
+    }
+    ShowPlace(place);
 }
 
 void MakerWindow::BatchFinished() {
@@ -345,8 +370,10 @@ void MakerWindow::BatchFinished() {
             ShowPlace(place);
         }
     }
+    batchResults_.clear();
     progress_->hide();
-    QString text = QStringLiteral("%1 umgewandelt").arg(Photos(batchConverted_));
+    CheckFairness();
+    QString text = QStringLiteral("%1 umgewandelt").arg(PhotoCount(batchConverted_));
     if (batchConverted_ > 0) {
         text += QStringLiteral(" – noch nicht gespeichert");
     }
@@ -390,13 +417,22 @@ void MakerWindow::CropFinished(int place, bool accepted) {
     editor_ = nullptr;
     PhotoSource source = edits_.Source(place);
     if (accepted && editor != nullptr && editor->Crop() != source.crop) {
-        source.crop = editor->Crop();
-        edits_.BeginStep();
-        edits_.SetPicture(place, editor->Picture(), std::move(source));
-        SetStatus(QStringLiteral("„%1“ hat einen neuen Ausschnitt – noch nicht gespeichert.")
-                      .arg(PlaceCaption(place)));
+        // A new crop, like a new photo, must not look like another place.
+        board_.Set(edits_);
+        if (const int like = board_.LookingLike(editor->Picture(), place); like != NoLookAlike) {
+            SetProblems({LooksLikeText(source.photo, like)});
+            SetStatus(QStringLiteral("Der Ausschnitt für „%1“ wurde nicht übernommen.")
+                          .arg(PlaceCaption(place)));
+        } else {
+            source.crop = editor->Crop();
+            edits_.BeginStep();
+            edits_.SetPicture(place, editor->Picture(), std::move(source));
+            SetStatus(QStringLiteral("„%1“ hat einen neuen Ausschnitt – noch nicht gespeichert.")
+                          .arg(PlaceCaption(place)));
+        }
     }
     ShowPlace(place);
+    CheckFairness();
     UpdateButtons();
 }
 
@@ -415,6 +451,7 @@ void MakerWindow::RemovePlace(int place) {
     edits_.BeginStep();
     edits_.Remove(place);
     ShowPlace(place);
+    CheckFairness();
     const QString caption = PlaceCaption(place);
     if (edits_.Change(place) == PlaceChange::Removed) {
         SetStatus(QStringLiteral("„%1“ zeigt wieder das Bild des Spiels – noch nicht gespeichert.")
@@ -438,6 +475,7 @@ void MakerWindow::Undo() {
     for (int place : places) {
         ShowPlace(place);
     }
+    CheckFairness();
     SetStatus(QStringLiteral("Zurückgenommen: %1 an %2.")
                   .arg(places.size() == 1 ? QStringLiteral("die Änderung")
                                           : QStringLiteral("die Änderungen"),
@@ -454,9 +492,11 @@ bool MakerWindow::Save() {
         ShowPlace(place);
     }
     SetProblems(problems);
+    CheckFairness();
     if (problems.isEmpty()) {
-        SetStatus(
-            QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder())));
+        const QString saved =
+            QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder()));
+        SetStatus(lookAlikes_.isEmpty() ? saved : saved + u' ' + UnfairBoardText());
     } else {
         SetStatus(QStringLiteral("Nicht alles ließ sich speichern, siehe unten."));
     }
@@ -519,11 +559,13 @@ void MakerWindow::SetStatus(const QString& text) {
 }
 
 void MakerWindow::SetProblems(const QStringList& problems) {
-    problems_->setPlainText(problems.join(u'\n'));
-    problems_->setVisible(!problems.isEmpty());
+    shownProblems_ = problems;
+    const QStringList all = shownProblems_ + lookAlikes_;
+    problems_->setPlainText(all.join(u'\n'));
+    problems_->setVisible(!all.isEmpty());
     // As high as its lines, up to a few; more are scrolled, so the places
     // keep their room on a small screen.
-    const auto lines = std::clamp(static_cast<int>(problems.size()), 1, MaxProblemLines);
+    const auto lines = std::clamp(static_cast<int>(all.size()), 1, MaxProblemLines);
     problems_->setFixedHeight(
         lines * problems_->fontMetrics().lineSpacing() +
         2 * (problems_->frameWidth() + static_cast<int>(problems_->document()->documentMargin())));
@@ -630,6 +672,21 @@ void MakerWindow::dropEvent(QDropEvent* event) {
 bool MakerWindow::Croppable(int place) const {
     return place != NoStartPlace && edits_.Change(place) == PlaceChange::NewPicture &&
            !edits_.Source(place).photo.isEmpty();
+}
+
+void MakerWindow::CheckFairness() {
+    board_.Set(edits_);
+    std::vector<QString> marks(PlaceCount);
+    lookAlikes_.clear();
+    for (const LookAlikePair& pair : board_.LookAlikes()) {
+        marks[static_cast<std::size_t>(pair.place)] = PlaceName(pair.otherPlace);
+        marks[static_cast<std::size_t>(pair.otherPlace)] = PlaceName(pair.place);
+        lookAlikes_ << PlacesLookAlikeText(pair.place, pair.otherPlace);
+    }
+    for (int place = 0; place < PlaceCount; ++place) {
+        Tile(place)->SetLookAlike(marks[static_cast<std::size_t>(place)]);
+    }
+    SetProblems(shownProblems_);
 }
 
 bool MakerWindow::Removable(int place) const {

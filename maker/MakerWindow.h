@@ -1,12 +1,14 @@
 #pragma once
 
 #include "maker/CropEditor.h"
+#include "maker/FairBoard.h"
 #include "maker/PhotoBatch.h"
 #include "maker/PlaceEdits.h"
 #include "maker/PlaceTile.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -94,12 +96,17 @@ private:
     void MarkDropTarget(int place);
     void CropFinished(int place, bool accepted);
     void PhotoConverted(int index, const ConvertedPhoto& result);
+    // Puts a converted photo on its place unless it looks like another.
+    void TakePhoto(std::size_t index, const ConvertedPhoto& result);
+    // Marks the places that look alike and names them below the places.
+    void CheckFairness();
     void BatchFinished();
     void SetStatus(const QString& text);
     void SetProblems(const QStringList& problems);
     void UpdateButtons();
 
     PlaceEdits edits_;
+    FairBoard board_;
     PhotoBatch batch_;
     std::vector<PlaceTile*> tiles_;
     QScrollArea* placesArea_ = nullptr;
@@ -119,9 +126,15 @@ private:
     QStringList batchPhotos_;
     std::vector<int> batchPlaces_;
     QStringList batchProblems_;
+    // Photos are taken in the order chosen, whatever order they finish in,
+    // so which of two look-alikes is refused does not depend on timing.
+    std::vector<std::optional<ConvertedPhoto>> batchResults_;
+    std::size_t batchTaken_ = 0;
     int batchDone_ = 0;
     int batchConverted_ = 0;
     QString lastFolder_;
+    QStringList shownProblems_;
+    QStringList lookAlikes_;
 };
 
 } // namespace tandolo

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int Margin = 4; // room for the mark of the chosen place
 constexpr int MarkWidth = 3;
+constexpr QRgb LookAlikeRed = qRgb(200, 0, 0);
 
 constexpr TileState AllStates[] = {TileState::Shipped, TileState::Own, TileState::New,
                                    TileState::Removed, TileState::Converting};
@@ -34,14 +35,11 @@ QString Text(TileState state) {
     return {};
 }
 
-} // namespace
-
-QString PlaceCaption(int place) {
-    if (place == 0) {
-        return QStringLiteral("Rückseite");
-    }
-    return QString(QChar(u'a' + place - 1));
+QString LookAlikeText() {
+    return QStringLiteral("zu ähnlich");
 }
+
+} // namespace
 
 PlaceTile::PlaceTile(int place, QWidget* parent) : QAbstractButton(parent), place_(place) {
     setCheckable(true);
@@ -62,8 +60,21 @@ QString PlaceTile::StateText() const {
 
 void PlaceTile::SetState(TileState state) {
     state_ = state;
-    setToolTip(QStringLiteral("%1: %2").arg(text(), StateText()));
-    setAccessibleDescription(StateText());
+    Describe();
+}
+
+void PlaceTile::SetLookAlike(const QString& otherPlace) {
+    lookAlike_ = otherPlace;
+    Describe();
+}
+
+void PlaceTile::Describe() {
+    QString description = StateText();
+    if (LooksAlike()) {
+        description += QStringLiteral(", sieht aus wie %1").arg(lookAlike_);
+    }
+    setToolTip(QStringLiteral("%1: %2").arg(text(), description));
+    setAccessibleDescription(description);
     update();
 }
 
@@ -92,6 +103,7 @@ QSize PlaceTile::sizeHint() const {
     for (TileState state : AllStates) {
         width = std::max(width, fontMetrics().horizontalAdvance(Text(state)));
     }
+    width = std::max(width, fontMetrics().horizontalAdvance(LookAlikeText()));
     return {width + 2 * Margin, PictureSide + 2 * fontMetrics().height() + 3 * Margin};
 }
 
@@ -104,6 +116,10 @@ void PlaceTile::paintEvent(QPaintEvent*) {
     }
     // The picture unscaled, as a field of the game shows it.
     painter.drawImage(pictureRect.topLeft(), picture_, QRect(0, 0, PictureSide, PictureSide));
+    if (LooksAlike()) {
+        painter.setPen(QPen(QColor(LookAlikeRed), 2));
+        painter.drawRect(QRectF(pictureRect).adjusted(-2, -2, 2, 2));
+    }
 
     const int lineHeight = fontMetrics().height();
     QRect textRect(0, pictureRect.bottom() + 1 + Margin, width(), lineHeight);
@@ -113,8 +129,11 @@ void PlaceTile::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text());
     painter.setFont(font());
+    if (LooksAlike()) {
+        painter.setPen(QColor(LookAlikeRed));
+    }
     painter.drawText(textRect.translated(0, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                     StateText());
+                     LooksAlike() ? LookAlikeText() : StateText());
 
     if (hasFocus()) {
         QStyleOptionFocusRect option;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maker/Messages.h"
+
 #include <QAbstractButton>
 #include <QImage>
 
@@ -34,6 +36,11 @@ public:
     // Marks the place where photos being dragged over it would begin.
     void SetDropTarget(bool target);
     bool DropTarget() const { return dropTarget_; }
+    // Marks the picture in red as one a child could not tell from the
+    // picture of the place named ("Platz c"); an empty name takes the mark
+    // away.
+    void SetLookAlike(const QString& otherPlace);
+    bool LooksAlike() const { return !lookAlike_.isEmpty(); }
 
     QSize sizeHint() const override;
 
@@ -46,14 +53,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void Describe();
+
     int place_;
     QImage picture_;
     TileState state_ = TileState::Shipped;
     bool dropTarget_ = false;
+    QString lookAlike_;
 };
-
-// The name a parent reads for a place: "Rückseite" for the back picture,
-// the motif's letter for the others.
-QString PlaceCaption(int place);
 
 } // namespace tandolo

@@ -1,6 +1,7 @@
 #include "maker/CommandLine.h"
 #include "maker/GameStart.h"
 #include "maker/MakerWindow.h"
+#include "maker/Messages.h"
 #include "maker/PhotoConversion.h"
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
@@ -10,7 +11,23 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Where Qt finds no display it says so in English and aborts. While the
+// window's application starts, its messages give way to a German one and
+// the exit status 1 instead.
+void StartingWindow(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tandolo-bilder: %s\n", qUtf8Printable(tandolo::NoDisplayText()));
+        std::_Exit(1);
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Become the game with its own pictures, as the game's menu entry starts
@@ -28,7 +45,9 @@ int main(int argc, char* argv[]) {
         return tandolo::RunCommandLine(QCoreApplication::arguments());
     }
 
+    const QtMessageHandler previous = qInstallMessageHandler(StartingWindow);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tandolo.tandolo.bilder"));
     QApplication::setWindowIcon(tandolo::ProgramIcon());

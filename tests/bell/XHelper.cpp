@@ -1,10 +1,8 @@
-// What the sound tests need of an X server beyond xdotool:
+// What the sound tests need of an X server beyond the Python harness:
 //   tandolo_x_helper xsettings NAME=i:NUMBER|NAME=s:TEXT ...
 //     acts as the settings manager of the default screen, publishing the
 //     given settings; prints "ready" once it owns the selection and stays
-//     until its standard input closes;
-//   tandolo_x_helper close WINDOW
-//     asks the window to close as a window manager's close button does.
+//     until its standard input closes.
 #include "bell/XSettingsWriter.h"
 
 #include <cstdio>
@@ -79,28 +77,11 @@ int ServeSettings(xcb_connection_t* connection, int screenNumber, int argc, char
     return 0;
 }
 
-int Close(xcb_connection_t* connection, const char* windowText) {
-    const auto window = static_cast<xcb_window_t>(std::strtoul(windowText, nullptr, 0));
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = Atom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_void_cookie_t sent = xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                                    reinterpret_cast<const char*>(&message));
-    xcb_generic_error_t* error = xcb_request_check(connection, sent);
-    const bool delivered = error == nullptr;
-    std::free(error);
-    return delivered ? 0 : Fail("no such window");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return Fail("usage: tandolo_x_helper xsettings SETTING... | close WINDOW");
+        return Fail("usage: tandolo_x_helper xsettings SETTING...");
     }
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
@@ -111,10 +92,8 @@ int main(int argc, char** argv) {
     int result = 1;
     if (std::strcmp(argv[1], "xsettings") == 0) {
         result = ServeSettings(connection, screen, argc, argv);
-    } else if (std::strcmp(argv[1], "close") == 0 && argc == 3) {
-        result = Close(connection, argv[2]);
     } else {
-        result = Fail("usage: tandolo_x_helper xsettings SETTING... | close WINDOW");
+        result = Fail("usage: tandolo_x_helper xsettings SETTING...");
     }
     xcb_disconnect(connection);
     return result;

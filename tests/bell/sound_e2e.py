@@ -8,202 +8,29 @@ place in the recording of its monitor is a time. Exit status 0 when every
 check holds, 1 on a failed check, 77 when the scenario cannot run here.
 """
 
-import argparse
 import array
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import threading
 import time
-import traceback
 import wave
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-import tandolo_driver as d  # noqa: E402
-import tandolo_e2e as e2e  # noqa: E402
+from harness import board  # noqa: E402
+from harness import play  # noqa: E402
+from harness.processes import Failure, Skip, start_process, stop_process, wait_until  # noqa: E402
+from harness.scenarios import run, step  # noqa: E402
+from harness.sound import RATE  # noqa: E402
 
-SKIPPED = 77
-RATE = 16000
-SINK = "tandolo_test"
 # A sound must start this close to its moment.
 TOLERANCE = 0.3
-# Samples louder than this are sound; the silent stream gives exact zeros.
-LOUD = 300
-# Loud samples less than this far apart belong to one sound.
-GAP = 0.25
 # A sound must start this soon after the game rang.
 MAX_LATENCY = 0.1
 # The program must be gone this long after it was asked to close.
 EXIT_WITHIN = 5.0
 FALLBACK_LINE = "tandolo: no event sound"
-
-
-def step(text):
-    print("ok - " + text, flush=True)
-
-
-class SoundServer:
-    """A private PulseAudio server with one null sink and, unless told otherwise, a
-    silent stream on it."""
-
-    def __init__(self, work_dir, silence=True):
-        self.dir = os.path.join(work_dir, "pulse")
-        os.makedirs(self.dir, mode=0o700)
-        self.socket = os.path.join(self.dir, "native")
-        self.log_path = os.path.join(self.dir, "server.log")
-        self.process = None
-        self.silence = None
-        self.with_silence = silence
-        config = os.path.join(self.dir, "client.conf")
-        with open(config, "w") as out:
-            out.write("autospawn = no\n")
-        self.client = {
-            "PULSE_SERVER": "unix:" + self.socket,
-            "PULSE_CLIENTCONFIG": config,
-            "PULSE_COOKIE": os.path.join(self.dir, "cookie"),
-        }
-
-    def env(self):
-        env = dict(os.environ)
-        env.update(self.client)
-        env["HOME"] = self.dir
-        env["XDG_RUNTIME_DIR"] = self.dir
-        env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")
-        env["PULSE_STATE_PATH"] = os.path.join(self.dir, "state")
-        env["PULSE_RUNTIME_PATH"] = self.dir
-        return env
-
-    def __enter__(self):
-        for tool in ("pulseaudio", "pactl", "pacat", "parec"):
-            if shutil.which(tool) is None:
-                raise d.Skip("%s is not installed (packages pulseaudio, pulseaudio-utils)" % tool)
-        # Not the system-wide server, also when started as root.
-        command = ["pulseaudio", "-n", "--daemonize=no", "--system=false",
-                   "--exit-idle-time=-1", "--use-pid-file=false", "--realtime=false",
-                   "--high-priority=false", "--log-target=stderr",
-                   "-L", "module-null-sink sink_name=%s" % SINK,
-                   "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket]
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(command, env=self.env(), stdout=log, stderr=log,
-                                            stdin=subprocess.DEVNULL, start_new_session=True)
-        try:
-            if not d.wait_until(self.answers, 15, 0.1):
-                raise d.Failure("the private PulseAudio server did not start: " + self.log())
-            if not self.with_silence:
-                return self
-            # A silent stream with a short latency: the sink renders in small
-            # blocks all the time, so sounds are mixed in at once.
-            with open("/dev/zero", "rb") as zeros:
-                self.silence = subprocess.Popen(
-                    ["pacat", "--playback", "--raw", "--format=s16le", "--rate=%d" % RATE,
-                     "--channels=1", "--latency-msec=10", "--device=" + SINK],
-                    env=self.env(), stdin=zeros, stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL, start_new_session=True)
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def answers(self):
-        if self.process.poll() is not None:
-            raise d.Failure("the private PulseAudio server ended: " + self.log())
-        result = subprocess.run(["pactl", "info"], env=self.env(), capture_output=True,
-                                timeout=10, check=False)
-        return result.returncode == 0
-
-    def log(self):
-        with open(self.log_path, "rb") as log:
-            return log.read().decode(errors="replace")[-2000:]
-
-    def samples(self):
-        """Names of the samples cached in the server."""
-        output = d.run(["pactl", "list", "samples", "short"], env=self.env()).decode()
-        return [line.split("\t")[1] for line in output.splitlines() if "\t" in line]
-
-    def hang(self):
-        os.kill(self.process.pid, signal.SIGSTOP)
-
-    def resume(self):
-        os.kill(self.process.pid, signal.SIGCONT)
-
-    def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.resume()
-        d.stop_process(self.silence)
-        d.stop_process(self.process)
-
-
-class Recorder:
-    """Records the sink's monitor and tells when sounds started, on time.monotonic()."""
-
-    def __init__(self, server):
-        self.server = server
-        self.data = bytearray()
-        self.arrivals = []  # (arrival time, samples received up to then)
-        self.process = None
-        self.thread = None
-
-    def __enter__(self):
-        self.process = subprocess.Popen(
-            ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=1",
-             "--latency-msec=10", "--device=%s.monitor" % SINK],
-            env=self.server.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            stdin=subprocess.DEVNULL, start_new_session=True)
-        self.thread = threading.Thread(target=self.read, daemon=True)
-        self.thread.start()
-        if not d.wait_until(lambda: len(self.data) >= RATE // 5, 10):
-            self.stop()
-            raise d.Failure("parec recorded nothing from the sink's monitor")
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def read(self):
-        stream = self.process.stdout.fileno()
-        while True:
-            chunk = os.read(stream, 4096)
-            if not chunk:
-                return
-            self.data += chunk
-            self.arrivals.append((time.monotonic(), len(self.data) // 2))
-
-    def stop(self):
-        d.stop_process(self.process)
-        if self.thread is not None:
-            self.thread.join(5)
-
-    def sounds(self):
-        """(start, length) of every sound so far, in seconds on time.monotonic()."""
-        # A sample reaches us some time after it was taken; the chunk that came
-        # soonest after its samples tells when the recording started.
-        origin = min(arrival - count / RATE for arrival, count in self.arrivals)
-        samples = array.array("h")
-        samples.frombytes(bytes(self.data[:len(self.data) // 2 * 2]))
-        if sys.byteorder != "little":
-            samples.byteswap()
-        found = []
-        start = last = None
-        for index, value in enumerate(samples):
-            if -LOUD <= value <= LOUD:
-                continue
-            if last is not None and index - last <= GAP * RATE:
-                last = index
-                continue
-            if start is not None:
-                found.append((start, last))
-            start = last = index
-        if start is not None:
-            found.append((start, last))
-        return [(origin + first / RATE, (end - first) / RATE) for first, end in found]
 
 
 def match_sounds(heard, moments):
@@ -217,12 +44,12 @@ def match_sounds(heard, moments):
     for moment, what in moments:
         near = [sound for sound in left if abs(sound[0] - moment) <= TOLERANCE]
         if len(near) != 1:
-            raise d.Failure("%d sounds within %.1f s of the %s at %.2f s (%s)" %
-                            (len(near), TOLERANCE, what, moment - moments[0][0], lines[0]))
+            raise Failure("%d sounds within %.1f s of the %s at %.2f s (%s)" %
+                          (len(near), TOLERANCE, what, moment - moments[0][0], lines[0]))
         left.remove(near[0])
         offsets.append((what, near[0][0] - moment, near[0][1]))
     if left:
-        raise d.Failure("%d sound(s) at no moment a turn ended: %s" % (
+        raise Failure("%d sound(s) at no moment a turn ended: %s" % (
             len(left), ", ".join("%.2f s" % (s[0] - moments[0][0]) for s in left)))
     return offsets
 
@@ -240,9 +67,9 @@ class Turns:
             program.last_click = time.monotonic()
         program.click = click
         program.find_window()
-        self.looks = e2e.Looks(d.PictureSet(pictures))
-        self.looks.learn_back(e2e.wait_for_backs(program, self.looks.pictures), d.ALL_FIELDS)
-        self.player = e2e.Player(program, self.looks, d.ALL_FIELDS)
+        self.looks = play.Looks(board.PictureSet(pictures))
+        self.looks.learn_back(play.wait_for_backs(program, self.looks.pictures), board.ALL_FIELDS)
+        self.player = play.Player(program, self.looks, board.ALL_FIELDS)
         original_second = self.player.open_second
 
         def open_second(first, n):
@@ -266,42 +93,37 @@ class Turns:
                 if a < b and self.player.known[a] != self.player.known[b]:
                     self.player.open_first(a)
                     if self.player.open_second(a, b):
-                        raise d.Failure("fields %d and %d looked different but were a pair" %
-                                        (a, b))
+                        raise Failure("fields %d and %d looked different but were a pair" %
+                                      (a, b))
                     return a, b
-        raise d.Failure("no two seen fields with different motifs")
+        raise Failure("no two seen fields with different motifs")
 
     def found_pair(self, pair):
         self.player.open_first(pair[0])
         if not self.player.open_second(pair[0], pair[1]):
-            raise d.Failure("fields %d and %d looked alike but were no pair" % pair)
+            raise Failure("fields %d and %d looked alike but were no pair" % pair)
         self.player.wait_hidden(*pair)
 
 
-def close_program(session, helper, within=EXIT_WITHIN):
+def close_program(program, within=EXIT_WITHIN):
     """Closes the window as a window manager would; checks a quick, clean, leak-free end."""
-    program = session.program
-    asked = time.monotonic()
-    d.run([helper, "close", program.window_id], env=session.xserver.env())
-    try:
-        code = program.process.wait(within)
-    except subprocess.TimeoutExpired:
-        raise d.Failure("the program was still running %.0f s after its window was closed"
-                        % within) from None
-    took = time.monotonic() - asked
+    code, took = program.close_as_user(within)
     output = program.output()
     if code != 0:
-        raise d.Failure("the program ended with exit status %d; its output:\n%s" %
-                        (code, output))
+        raise Failure("the program ended with exit status %d; its output:\n%s" %
+                      (code, output))
     if "LeakSanitizer" in output or "AddressSanitizer" in output:
-        raise d.Failure("the sanitizers reported at the end:\n" + output)
+        raise Failure("the sanitizers reported at the end:\n" + output)
     step("closing the window ends the program in %.2f s, exit status 0, no leak reported"
          % took)
     return output
 
 
-def copy_pictures(args):
-    return lambda folder: d.copy_pictures(args.pictures, folder)
+def start_game(args, stage, sound=None, env=None):
+    """The game on a display of its own, started in a folder of the picture set."""
+    folder = stage.folder("play")
+    board.copy_pictures(args.pictures, folder)
+    return stage.program(stage.xserver(), args.program, folder, sound=sound, env=env).start()
 
 
 def fallback_lines(output):
@@ -310,21 +132,21 @@ def fallback_lines(output):
 
 # --- scenarios -------------------------------------------------------------
 
-def scenario_heard(args, temp):
-    with SoundServer(temp) as server, Recorder(server) as recorder:
-        os.environ.update(server.client)
-        with d.Session(args.program, copy_pictures(args), name="sound_heard") as session:
-            turns = Turns(session.program, args.pictures)
-            pair = turns.player.learn_pair()
-            step("learnt a pair in %d turn(s)" % len(turns.moments))
-            learning = len(turns.moments)
-            turns.unequal_pair(avoid=pair)
-            turns.found_pair(pair)
-            time.sleep(1.5)
-            output = close_program(session, args.x_helper)
-        offsets = match_sounds(recorder.sounds(), turns.moments)
+def scenario_heard(args, stage):
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    program = start_game(args, stage, sound=server)
+    turns = Turns(program, args.pictures)
+    pair = turns.player.learn_pair()
+    step("learnt a pair in %d turn(s)" % len(turns.moments))
+    learning = len(turns.moments)
+    turns.unequal_pair(avoid=pair)
+    turns.found_pair(pair)
+    time.sleep(1.5)
+    output = close_program(program)
+    offsets = match_sounds(recorder.sounds(), turns.moments)
     if fallback_lines(output):
-        raise d.Failure("the program fell back although the server was there:\n" + output)
+        raise Failure("the program fell back although the server was there:\n" + output)
     for what, offset, length in offsets:
         print("  %-12s sound %+.3f s from its moment, %.2f s long" % (what, offset, length))
     step("every one of %d turns was heard once, within %.1f s of its moment, and nothing else; "
@@ -333,20 +155,18 @@ def scenario_heard(args, temp):
                                           offsets[learning + 1][1], offsets[0][1]))
 
 
-def scenario_no_server(args, temp):
-    os.environ.update({"PULSE_SERVER": "unix:" + os.path.join(temp, "no-server"),
-                       "PULSE_CLIENTCONFIG": os.devnull})
-    with d.Session(args.program, copy_pictures(args), name="sound_no_server") as session:
-        program = session.program
-        program.find_window()
-        looks = e2e.Looks(d.PictureSet(args.pictures))
-        looks.learn_back(e2e.start_sixteen_field_game(program, looks), d.LEFT_HALF)
-        player = e2e.play_whole_game(program, looks, d.LEFT_HALF)
-        step("without a sound server a whole game of %d turns plays" % player.turns)
-        output = close_program(session, args.x_helper)
+def scenario_no_server(args, stage):
+    # Without a sound server the program gets the address of none.
+    program = start_game(args, stage, env={"PULSE_CLIENTCONFIG": os.devnull})
+    program.find_window()
+    looks = play.Looks(board.PictureSet(args.pictures))
+    looks.learn_back(play.start_sixteen_field_game(program, looks), board.LEFT_HALF)
+    player = play.play_whole_game(program, looks, board.LEFT_HALF)
+    step("without a sound server a whole game of %d turns plays" % player.turns)
+    output = close_program(program)
     lines = fallback_lines(output)
     if len(lines) != 1:
-        raise d.Failure("expected one line saying the plain beep rings instead, got:\n" + output)
+        raise Failure("expected one line saying the plain beep rings instead, got:\n" + output)
     step("the program says once that it rings the window system's bell: " + lines[0])
 
 
@@ -377,7 +197,7 @@ class SettingsManager:
                                         start_new_session=True)
         if self.process.stdout.readline().strip() != b"ready":
             self.stop()
-            raise d.Failure("the settings helper did not take the settings selection")
+            raise Failure("the settings helper did not take the settings selection")
 
     def stop(self):
         if self.process.poll() is None:
@@ -385,136 +205,128 @@ class SettingsManager:
             try:
                 self.process.wait(5)
             except subprocess.TimeoutExpired:
-                d.stop_process(self.process)
+                stop_process(self.process)
 
 
-def scenario_muted(args, temp):
+def scenario_muted(args, stage):
     """The sound theme the desktop names is used, also when named after the bell was
     loaded, and event sounds switched off mean silence."""
-    data = os.path.join(temp, "share")
+    data = os.path.join(stage.temp, "share")
     tone = 0.8
     write_theme(data, tone)
-    os.environ["XDG_DATA_DIRS"] = data + ":" + os.environ.get("XDG_DATA_DIRS",
-                                                              "/usr/local/share:/usr/share")
-    with SoundServer(temp) as server, Recorder(server) as recorder:
-        os.environ.update(server.client)
-        with d.Session(args.program, copy_pictures(args), name="sound_muted") as session:
-            env = session.xserver.env()
-            turns = Turns(session.program, args.pictures)
-            turns.player.play_turn()
-            if "bell-window-system" not in server.samples():
-                raise d.Failure("after a turn the server holds no bell sample")
-            manager = SettingsManager(args.x_helper, env, ["Net/SoundThemeName=s:tandolo-test",
-                                                           "Net/EnableEventSounds=i:1"])
-            try:
-                turns.player.play_turn()
-                time.sleep(1.5)
-            finally:
-                manager.stop()
-            themed = list(turns.moments)
-            offsets = match_sounds(recorder.sounds(), themed)
-            if abs(offsets[0][2] - tone) < 0.3 or abs(offsets[1][2] - tone) > 0.15:
-                raise d.Failure("the sounds were %.2f s and %.2f s long: expected the default "
-                                "bell, then the theme's %.1f s tone" %
-                                (offsets[0][2], offsets[1][2], tone))
-            step("with a sound theme named after the bell was loaded, the theme's %.1f s bell "
-                 "is heard" % tone)
+    themes = {"XDG_DATA_DIRS": data + ":" + os.environ.get("XDG_DATA_DIRS",
+                                                           "/usr/local/share:/usr/share")}
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    program = start_game(args, stage, sound=server, env=themes)
+    env = program.display.env()
+    turns = Turns(program, args.pictures)
+    turns.player.play_turn()
+    if "bell-window-system" not in server.samples():
+        raise Failure("after a turn the server holds no bell sample")
+    manager = SettingsManager(args.x_helper, env, ["Net/SoundThemeName=s:tandolo-test",
+                                                   "Net/EnableEventSounds=i:1"])
+    try:
+        turns.player.play_turn()
+        time.sleep(1.5)
+    finally:
+        manager.stop()
+    themed = list(turns.moments)
+    offsets = match_sounds(recorder.sounds(), themed)
+    if abs(offsets[0][2] - tone) < 0.3 or abs(offsets[1][2] - tone) > 0.15:
+        raise Failure("the sounds were %.2f s and %.2f s long: expected the default "
+                      "bell, then the theme's %.1f s tone" %
+                      (offsets[0][2], offsets[1][2], tone))
+    step("with a sound theme named after the bell was loaded, the theme's %.1f s bell "
+         "is heard" % tone)
 
-            manager = SettingsManager(args.x_helper, env, ["Net/EnableEventSounds=i:0"])
-            try:
-                pair = turns.player.learn_pair()
-                turns.unequal_pair(avoid=pair)
-                turns.found_pair(pair)
-                time.sleep(1.5)
-            finally:
-                manager.stop()
-            output = close_program(session, args.x_helper)
-        later = [sound for sound in recorder.sounds() if sound[0] > themed[-1][0] + 1.0]
+    manager = SettingsManager(args.x_helper, env, ["Net/EnableEventSounds=i:0"])
+    try:
+        pair = turns.player.learn_pair()
+        turns.unequal_pair(avoid=pair)
+        turns.found_pair(pair)
+        time.sleep(1.5)
+    finally:
+        manager.stop()
+    output = close_program(program)
+    later = [sound for sound in recorder.sounds() if sound[0] > themed[-1][0] + 1.0]
     if later:
-        raise d.Failure("event sounds are off, yet %d sound(s) were heard in %d turns" %
-                        (len(later), len(turns.moments) - len(themed)))
+        raise Failure("event sounds are off, yet %d sound(s) were heard in %d turns" %
+                      (len(later), len(turns.moments) - len(themed)))
     if fallback_lines(output):
-        raise d.Failure("event sounds are off, yet the program fell back:\n" + output)
+        raise Failure("event sounds are off, yet the program fell back:\n" + output)
     step("with event sounds switched off, %d turns make no sound and ring no other bell" %
          (len(turns.moments) - len(themed)))
 
 
-def scenario_hung_server(args, temp):
-    with SoundServer(temp) as server, Recorder(server) as recorder:
-        os.environ.update(server.client)
-        with d.Session(args.program, copy_pictures(args), name="sound_hung") as session:
-            turns = Turns(session.program, args.pictures)
-            if server.samples():
-                raise d.Failure("the program loaded the bell before a game was played")
-            turns.player.play_turn()
-            match_sounds(recorder.sounds(), turns.moments)
-            if "bell-window-system" not in server.samples():
-                raise d.Failure("after a turn the server holds no bell sample")
-            step("the program loaded the bell once a game was played, and the turn was heard")
-            server.hang()
-            hung_at = time.monotonic()
-            # Turns go on as ever; the first sound is lost in the hung server,
-            # the later ones ring the plain bell.
-            for _ in range(3):
-                turns.player.play_turn()
-            session.program.check_running("while the sound server hung")
-            step("with the sound server stopped, %d turns played as ever" % 3)
-            output = close_program(session, args.x_helper, within=3.0)
-        # Once running again, the server may still play what it was sent.
-        resumed_at = time.monotonic()
-        server.resume()
-        heard = [sound for sound in recorder.sounds() if hung_at < sound[0] < resumed_at]
+def scenario_hung_server(args, stage):
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    program = start_game(args, stage, sound=server)
+    turns = Turns(program, args.pictures)
+    if server.samples():
+        raise Failure("the program loaded the bell before a game was played")
+    turns.player.play_turn()
+    match_sounds(recorder.sounds(), turns.moments)
+    if "bell-window-system" not in server.samples():
+        raise Failure("after a turn the server holds no bell sample")
+    step("the program loaded the bell once a game was played, and the turn was heard")
+    server.hang()
+    hung_at = time.monotonic()
+    # Turns go on as ever; the first sound is lost in the hung server,
+    # the later ones ring the plain bell.
+    for _ in range(3):
+        turns.player.play_turn()
+    program.check_running("while the sound server hung")
+    step("with the sound server stopped, %d turns played as ever" % 3)
+    output = close_program(program, within=3.0)
+    # The recording up to here; once running again, the server may still play
+    # what it was sent, and its samples would count from where it stopped.
+    heard = [sound for sound in recorder.sounds() if hung_at < sound[0]]
+    server.resume()
     if heard:
-        raise d.Failure("%d sound(s) heard from a server that was stopped" % len(heard))
+        raise Failure("%d sound(s) heard from a server that was stopped" % len(heard))
     lines = fallback_lines(output)
     if len(lines) != 1 or "does not answer" not in lines[0]:
-        raise d.Failure("expected one line saying the server does not answer, got:\n" + output)
+        raise Failure("expected one line saying the server does not answer, got:\n" + output)
     step("the program said once: " + lines[0])
 
 
-def scenario_wayland(args, temp):
+def scenario_wayland(args, stage):
     if shutil.which("weston") is None:
-        raise d.Skip("weston is not installed")
-    runtime = os.path.join(temp, "wayland")
+        raise Skip("weston is not installed")
+    runtime = os.path.join(stage.temp, "wayland")
     os.makedirs(runtime, mode=0o700)
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.update({"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-tandolo",
                 "QT_QPA_PLATFORM": "wayland"})
-    log_path = os.path.join(temp, "weston.log")
-    with open(log_path, "wb") as log:
-        weston = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--socket=wayland-tandolo",
-             "--idle-time=0", "--no-config"], env=env, stdout=log, stderr=log,
-            stdin=subprocess.DEVNULL, start_new_session=True)
-    try:
-        if not d.wait_until(lambda: os.path.exists(os.path.join(runtime, "wayland-tandolo")), 15):
-            raise d.Skip("weston's headless backend did not start here")
-        with SoundServer(temp) as server, Recorder(server) as recorder:
-            env.update(server.client)
-            folder = os.path.join(temp, "play")
-            os.makedirs(folder)
-            d.copy_pictures(args.pictures, folder)
-            wayland_program(args.program, folder, env)
-            latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
-        step("on Wayland the unequal pair and the found pair are heard at their moments, "
-             "%.3f s and %.3f s after the game rang, and nothing else" % tuple(latencies))
-    finally:
-        d.stop_process(weston)
+    stage.process(["weston", "--backend=headless-backend.so", "--socket=wayland-tandolo",
+                   "--idle-time=0", "--no-config"], "weston.log", env=env)
+    if not wait_until(lambda: os.path.exists(os.path.join(runtime, "wayland-tandolo")), 15):
+        raise Skip("weston's headless backend did not start here")
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    env.update(server.client)
+    folder = stage.folder("play")
+    board.copy_pictures(args.pictures, folder)
+    wayland_program(args.program, folder, env)
+    latencies = inner_turns(args.turns, folder, env, "wayland", recorder)
+    step("on Wayland the unequal pair and the found pair are heard at their moments, "
+         "%.3f s and %.3f s after the game rang, and nothing else" % tuple(latencies))
 
 
 def wayland_program(program, folder, env):
     """The game itself starts on the Wayland platform, with no fallback to another."""
-    process = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                               start_new_session=True)
+    process = start_process([program], cwd=folder, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
     try:
         time.sleep(5)
         if process.poll() is not None:
-            raise d.Failure("the program ended on Wayland (exit %d): %s" % (
+            raise Failure("the program ended on Wayland (exit %d): %s" % (
                 process.returncode, process.stdout.read().decode(errors="replace")))
     finally:
-        d.stop_process(process)
+        stop_process(process)
     step("the program runs on the Wayland platform")
 
 
@@ -529,11 +341,11 @@ def inner_turns(turns, folder, env, platform, recorder):
     output = result.stdout.decode(errors="replace")
     errors = result.stderr.decode(errors="replace")
     if result.returncode != 0 or "done" not in output:
-        raise d.Failure("the turns failed (exit %d): %s %s" % (result.returncode, output, errors))
+        raise Failure("the turns failed (exit %d): %s %s" % (result.returncode, output, errors))
     if "platform " + platform not in output:
-        raise d.Failure("the turns ran on another platform than %s: %s" % (platform, output))
+        raise Failure("the turns ran on another platform than %s: %s" % (platform, output))
     if "LeakSanitizer" in errors or FALLBACK_LINE in errors:
-        raise d.Failure("the turns program reported: " + errors)
+        raise Failure("the turns program reported: " + errors)
 
     def times(word):
         return [float(line.split()[1]) for line in output.splitlines()
@@ -541,33 +353,32 @@ def inner_turns(turns, folder, env, platform, recorder):
     moments = list(zip(times("moment"), ("unequal pair", "found pair")))
     rings = times("ring")
     if len(moments) != 2 or len(rings) != 2:
-        raise d.Failure("expected two moments and two rings, got: " + output)
+        raise Failure("expected two moments and two rings, got: " + output)
     heard = recorder.sounds()
     match_sounds(heard, moments)
     latencies = []
     for ring in rings:
         start = min((sound[0] for sound in heard if sound[0] >= ring - 0.05), default=None)
         if start is None:
-            raise d.Failure("no sound after the ring at %.3f" % ring)
+            raise Failure("no sound after the ring at %.3f" % ring)
         latencies.append(start - ring)
     for latency in latencies:
         print("  sound started %.3f s after the game rang" % latency)
     if any(latency > MAX_LATENCY for latency in latencies):
-        raise d.Failure("a sound started more than %.2f s after the game rang: %s" % (
+        raise Failure("a sound started more than %.2f s after the game rang: %s" % (
             MAX_LATENCY, ", ".join("%.3f s" % latency for latency in latencies)))
     return latencies
 
 
-def scenario_latency(args, temp):
-    with SoundServer(temp) as server, Recorder(server) as recorder, \
-            d.XServer(temp) as xserver:
-        env = xserver.env()
-        env.update(server.client)
-        env["QT_QPA_PLATFORM"] = "xcb"
-        folder = os.path.join(temp, "play")
-        os.makedirs(folder)
-        d.copy_pictures(args.pictures, folder)
-        latencies = inner_turns(args.turns, folder, env, "xcb", recorder)
+def scenario_latency(args, stage):
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    env = stage.xserver().env()
+    env.update(server.client)
+    env["QT_QPA_PLATFORM"] = "xcb"
+    folder = stage.folder("play")
+    board.copy_pictures(args.pictures, folder)
+    latencies = inner_turns(args.turns, folder, env, "xcb", recorder)
     step("on X11 the first sound started %.3f s and the second %.3f s after the game rang, "
          "both at their moments, nothing else heard" % tuple(latencies))
 
@@ -582,34 +393,14 @@ SCENARIOS = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--turns", required=True, help="the tandolo_sound_turns program")
-    parser.add_argument("--x-helper", required=True, help="the tandolo_x_helper program")
-    parser.add_argument("--pictures", required=True)
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    args = parser.parse_args()
-    for name in ("program", "turns", "x_helper", "pictures"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
-    print("scenario %s" % args.scenario, flush=True)
-    temp = tempfile.mkdtemp(prefix="tandolo-sound-")
-    try:
-        SCENARIOS[args.scenario](args, temp)
-    except d.Skip as skip:
-        print("skipped: %s" % skip)
-        return SKIPPED
-    except d.Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    except Exception:  # a fault of the test itself; show where
-        traceback.print_exc()
-        return 1
-    finally:
-        shutil.rmtree(temp, ignore_errors=True)
-    print("passed: %s" % args.scenario)
-    return 0
+def add_arguments(parser):
+    parser.add_argument("--program", required=True, type=os.path.abspath)
+    parser.add_argument("--turns", required=True, type=os.path.abspath,
+                        help="the tandolo_sound_turns program")
+    parser.add_argument("--x-helper", required=True, type=os.path.abspath,
+                        help="the tandolo_x_helper program")
+    parser.add_argument("--pictures", required=True, type=os.path.abspath)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(__doc__, SCENARIOS, add_arguments)

@@ -1,11 +1,17 @@
 // tandolo-bilder from a terminal: run as a program, without a display.
+#include "maker/Messages.h"
 #include "picturefiles/PictureWriter.h"
+#include "support/OrdinaryUser.h"
 #include "support/PhotoFiles.h"
+#include "support/RealisticPhotos.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tandolo {
 namespace {
@@ -45,11 +51,20 @@ protected:
         return name;
     }
 
-    Outcome Run(const QStringList& arguments) const {
+    QString Snap(const QString& name, const test::Snapshot& shot) const {
+        test::WriteSnapshot(Path(name), shot);
+        return name;
+    }
+
+    Outcome Run(const QStringList& arguments, const std::function<void()>& inChild = {},
+                const QString& program = QStringLiteral(TANDOLO_TEST_BILDER)) const {
         QProcess process;
         process.setProcessEnvironment(environment_);
         process.setWorkingDirectory(root_.path());
-        process.start(QStringLiteral(TANDOLO_TEST_BILDER), arguments);
+        if (inChild) {
+            process.setChildProcessModifier(inChild);
+        }
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << "did not finish";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed";
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -149,6 +164,13 @@ TEST_F(CommandLine, SaysHowToCallItAndRefusesWrongCalls) {
          "",
          "tandolo-bilder: -o darf nur einmal angegeben werden.\n"},
         {{"-o", "Ziel"}, 2, "", "tandolo-bilder: Keine Fotos angegeben.\n"},
+        {{"--spielen", photo},
+         2,
+         "",
+         "tandolo-bilder: --spielen steht allein, ohne Fotos und andere Angaben: "
+         "tandolo-bilder --spielen\n"},
+        {{"-o", "Ziel", ""}, 2, "", "tandolo-bilder: Ein leeres Argument ist kein Foto.\n"},
+        {{"-o", photo, photo}, 2, "", "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -165,6 +187,112 @@ TEST_F(CommandLine, SaysHowToCallItAndRefusesWrongCalls) {
         EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
         EXPECT_FALSE(QFileInfo::exists(Path("home/Bilder")));
     }
+}
+
+using test::AMomentLater;
+using test::ChildInRoom;
+
+TEST_F(CommandLine, APhotoThatLooksLikeAnotherPlaceKeepsTheOldPictureOfItsLetter) {
+    ASSERT_EQ(WritePicture(Solid(Green, {80, 80}), Path("Ziel"), 2), QString());
+    const QByteArray oldB = test::ReadFile(Path("Ziel/Pictureb.bmp"));
+    // The back, made by the maker from a photo elsewhere and put there by hand.
+    ASSERT_EQ(Run({"-o", "Flur", Snap("flur.jpg", ChildInRoom(9))}).exitCode, 0);
+    ASSERT_TRUE(QFile::copy(Path("Flur/Picturea.bmp"), Path("Ziel/Picture0.bmp")));
+
+    const Outcome outcome = Run({"-o", "Ziel", Snap("kueche.jpg", ChildInRoom(3)),
+                                 Snap("kueche-gleich-danach.jpg", AMomentLater(ChildInRoom(3))),
+                                 Snap("flur-nochmal.jpg", AMomentLater(ChildInRoom(9))),
+                                 Snap("garten.jpg", ChildInRoom(7))});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("tandolo-bilder: „kueche-gleich-danach.jpg“ sieht aus wie das Bild "
+                             "auf Platz a.\n"
+                             "tandolo-bilder: „flur-nochmal.jpg“ sieht aus wie die Rückseite.\n"
+                             "tandolo-bilder: 2 von 4 Fotos wurden nicht gespeichert.\n"));
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("garten.jpg → Ziel/Pictured.bmp")));
+    EXPECT_EQ(test::ReadFile(Path("Ziel/Pictureb.bmp")), oldB);
+    EXPECT_EQ(QDir(Path("Ziel")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Picture0.bmp", "Picturea.bmp", "Pictureb.bmp", "Pictured.bmp"}));
+}
+
+TEST_F(CommandLine, PhotosGivenAgainInAnotherOrderAreNoLookAlikes) {
+    // Each photo's old picture is about to go when it is compared.
+    const QString kitchen = Snap("kueche.jpg", ChildInRoom(3));
+    const QString garden = Snap("garten.jpg", ChildInRoom(7));
+    EXPECT_EQ(Run({"-o", "Ziel", kitchen, garden}).exitCode, 0);
+    const Outcome again = Run({"-o", "Ziel", garden, kitchen});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.err, QString());
+}
+
+TEST_F(CommandLine, PicturesThatLookAlikeInTheFolderAreNamed) {
+    ASSERT_EQ(Run({"-o", "Hand", Snap("kueche.jpg", ChildInRoom(3))}).exitCode, 0);
+    ASSERT_TRUE(QDir().mkpath(Path("Ziel")));
+    for (const char* copy : {"Ziel/Pictured.bmp", "Ziel/Picturee.bmp"}) {
+        ASSERT_TRUE(QFile::copy(Path("Hand/Picturea.bmp"), Path(copy)));
+    }
+    const Outcome outcome = Run({"-o", "Ziel", Snap("garten.jpg", ChildInRoom(7))});
+    EXPECT_EQ(outcome.exitCode, 0) << "the photo was saved";
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("tandolo-bilder: Achtung: %1\n").arg(PlacesLookAlikeText(4, 5)));
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("Platz d und Platz e")));
+}
+
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInGermanAndEndsWithOne) {
+    const QString message = QStringLiteral("tandolo-bilder: %1\n").arg(NoDisplayText());
+    for (const char* display : {"", ":97"}) {
+        SCOPED_TRACE(display);
+        if (*display != 0) {
+            environment_.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        }
+        const Outcome outcome = Run({});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, message);
+        EXPECT_EQ(outcome.out, QString());
+    }
+}
+
+TEST_F(CommandLine, AFolderWithoutWritePermissionIsNamed) {
+    // Open to everyone, the folder itself read-only.
+    ASSERT_EQ(::chmod(QFile::encodeName(root_.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(Path("Ziel")));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Ziel")).constData(), 0555), 0);
+    const Outcome outcome =
+        Run({"-o", "Ziel", Photo("rot.png", Solid(Red))}, test::BecomeOrdinaryUser);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("tandolo-bilder: „Ziel/Picturea.bmp“ wurde nicht gespeichert: Für den "
+                             "Ordner „Ziel“ fehlt das Schreibrecht.\n"
+                             "tandolo-bilder: Das Foto wurde nicht gespeichert.\n"));
+    ::chmod(QFile::encodeName(Path("Ziel")).constData(), 0755);
+}
+
+// A real full disk: a small memory file system, mounted in a namespace of
+// the test's own where the system lets an ordinary user have one.
+TEST_F(CommandLine, AFullDiskIsNamedAndThePicturesThatFitAreKept) {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) {
+        GTEST_SKIP() << "no unshare";
+    }
+    ASSERT_TRUE(QDir().mkpath(Path("Ziel")));
+    // Room for one picture of 19 kB, not for a second one beside it.
+    const QString script =
+        QStringLiteral("mount -t tmpfs -o size=24k tandolo \"$1\" || exit 77; dir=$1; shift; "
+                       "\"$@\"; status=$?; ls -A \"$dir\"; exit $status");
+    const Outcome outcome = Run({"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
+                                 Path("Ziel"), QStringLiteral(TANDOLO_TEST_BILDER), "-o", "Ziel",
+                                 Photo("rot.png", Solid(Red)), Photo("blau.png", Solid(Blue))},
+                                {}, unshare);
+    if (outcome.exitCode == 77 || outcome.err.contains(QStringLiteral("unshare:"))) {
+        GTEST_SKIP() << "no namespace with a mount of its own: " << outcome.err.toStdString();
+    }
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("tandolo-bilder: „Ziel/Pictureb.bmp“ wurde nicht "
+                             "gespeichert: Auf dem Datenträger ist kein Platz mehr.\n"
+                             "tandolo-bilder: 1 von 2 Fotos wurde nicht gespeichert.\n"));
+    EXPECT_EQ(outcome.out, QStringLiteral("rot.png → Ziel/Picturea.bmp\nPicturea.bmp\n"))
+        << "no temporary file is left";
 }
 
 } // namespace

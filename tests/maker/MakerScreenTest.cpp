@@ -118,17 +118,20 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     for (int place : {3, 5, 26}) {
         ASSERT_EQ(WritePicture(Solid(PlaceColour(place, 255)), own, place), QString());
     }
-    // One colour, so that a picture is told on the screen by its colour.
-    const QString photo = temp.filePath(QStringLiteral("orange.png"));
-    QImage orange(900, 600, QImage::Format_RGB32);
-    orange.fill(qRgb(250, 140, 20));
-    ASSERT_TRUE(orange.save(photo));
+    // Each of one colour, so that a picture is told on the screen by it.
+    QStringList photos;
+    for (const QRgb colour : {qRgb(250, 140, 20), qRgb(20, 120, 160)}) {
+        photos << temp.filePath(QStringLiteral("foto%1.png").arg(photos.size()));
+        QImage photo(900, 600, QImage::Format_RGB32);
+        photo.fill(colour);
+        ASSERT_TRUE(photo.save(photos.back()));
+    }
 
     MakerWindow window(own, shipped);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // Every word a place can have but "in Arbeit …", and a problem below.
-    window.AddPhotos({photo, photo, temp.filePath(QStringLiteral("weg.jpg"))});
+    window.AddPhotos(photos + QStringList{temp.filePath(QStringLiteral("weg.jpg"))});
     QElapsedTimer timer;
     timer.start();
     while (window.Converting() && timer.elapsed() < 30000) {
@@ -166,6 +169,7 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
         SCOPED_TRACE(place);
         const PlaceTile* tile = window.Tile(place);
         ASSERT_TRUE(Whole(tile));
+        ASSERT_FALSE(tile->LooksAlike()) << "its word would be another";
         EXPECT_EQ(tile->size(), tile->sizeHint()) << "squeezed by the layout";
 
         // On the screen: the picture whole down the tile's middle, then the

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -532,6 +534,45 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     window.reset();
 }
 
+// A crop is a new picture for its place: one that looks like another place's
+// picture is refused as a photo would be.
+TEST_F(MakerWindowTest, ACropThatLooksLikeAnotherPlaceIsRefused) {
+    const QImage scene = test::Scene({800, 800});
+    const QString first = QDir(photos_).filePath(QStringLiteral("erstes.png"));
+    ASSERT_TRUE(scene.save(first));
+    // The same scene in the upper left quarter of a photo of stripes.
+    QImage wide(1600, 1600, QImage::Format_RGB32);
+    for (int y = 0; y < wide.height(); ++y) {
+        for (int x = 0; x < wide.width(); ++x) {
+            wide.setPixel(x, y,
+                          (x / 40 + y / 120) % 2 == 0 ? qRgb(10, 10, 10) : qRgb(250, 250, 250));
+        }
+    }
+    QPainter(&wide).drawImage(0, 0, scene);
+    const QString second = QDir(photos_).filePath(QStringLiteral("zweites.png"));
+    ASSERT_TRUE(wide.save(second));
+
+    auto window = Open();
+    ASSERT_TRUE(AddAndWait(*window, {first, second}));
+    ASSERT_EQ(window->ProblemsText(), QString());
+    ASSERT_EQ(window->Tile(2)->State(), TileState::New);
+    const QImage before = window->Tile(2)->Picture();
+
+    window->CropPlace(2);
+    ASSERT_NE(window->Editor(), nullptr);
+    window->Editor()->View()->SetCrop(PhotoCrop{0, QRectF(0, 0, 0.5, 0.5)});
+    EXPECT_TRUE(test::ShowsScene(window->Tile(2)->Picture())) << "the place follows";
+    QTest::keyClick(window->Editor()->View(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
+
+    EXPECT_EQ(window->Tile(2)->Picture(), before);
+    EXPECT_EQ(window->Edits().Source(2).crop, PhotoCrop{});
+    EXPECT_EQ(window->ProblemsText(),
+              QStringLiteral("„zweites.png“ sieht aus wie das Bild auf Platz a."));
+    EXPECT_FALSE(window->Tile(1)->LooksAlike());
+    EXPECT_FALSE(window->Tile(2)->LooksAlike());
+}
+
 TEST_F(MakerWindowTest, SavingCreatesTheFolderAndWritesOnlyChangedPlaces) {
     ASSERT_FALSE(QFileInfo::exists(own_));
     const QColor red(220, 20, 20);
@@ -595,23 +636,37 @@ private:
 };
 
 TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress) {
-    // Each conversion waits for the test's go, so the window is seen while
-    // a photo is still being converted.
-    QSemaphore go;
+    // Each conversion waits for the test's go for its photo, so the window
+    // is seen while a photo is still being converted.
+    const std::map<QString, QColor> colours = {
+        {QStringLiteral("1.jpg"), Qt::magenta},
+        {QStringLiteral("2.jpg"), Qt::cyan},
+        {QStringLiteral("3.jpg"), Qt::yellow},
+    };
+    std::map<QString, QSemaphore> go;
+    for (const auto& [photo, colour] : colours) {
+        go[photo];
+    }
     std::mutex mutex;
     std::set<QThread*> threads;
-    const PhotoConverter blocking = [&](const QString&) {
+    const PhotoConverter blocking = [&](const QString& photo) {
         {
             const std::lock_guard lock(mutex);
             threads.insert(QThread::currentThread());
         }
-        go.tryAcquire(1, 5000);
-        return ConvertedPhoto{Solid(Qt::magenta), QString()};
+        go.at(photo).tryAcquire(1, 5000);
+        return ConvertedPhoto{Solid(colours.at(photo)), QString()};
     };
     auto window = Open(blocking);
     // Whatever happens, no conversion is left waiting when the window goes.
-    const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> release(
-        &go, [](QSemaphore* s) { s->release(100); });
+    struct ReleaseAll {
+        std::map<QString, QSemaphore>& go;
+        ~ReleaseAll() {
+            for (auto& [photo, semaphore] : go) {
+                semaphore.release(100);
+            }
+        }
+    } release{go};
 
     window->AddPhotos({QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg")});
     ASSERT_TRUE(window->Converting()) << "AddPhotos waited for the conversion";
@@ -625,7 +680,7 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
     }
 
     PaintRecorder painted(window->Progress());
-    go.release(1);
+    go.at(QStringLiteral("1.jpg")).release(1);
     ASSERT_TRUE(WaitFor([&] {
         return std::find(painted.values.begin(), painted.values.end(), 1) != painted.values.end();
     })) << "the bar was never painted showing the first photo done";
@@ -638,14 +693,16 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
     }
     EXPECT_EQ(newPlaces, 1);
 
-    go.release(2);
+    go.at(QStringLiteral("2.jpg")).release(1);
+    go.at(QStringLiteral("3.jpg")).release(1);
     ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }));
     EXPECT_FALSE(window->Progress()->isVisible());
     EXPECT_EQ(window->StatusText(),
               QStringLiteral("3 Fotos umgewandelt – noch nicht gespeichert."));
     for (int place : {1, 2, 3}) {
         EXPECT_EQ(window->Tile(place)->State(), TileState::New);
-        EXPECT_EQ(Centre(window->Tile(place)->Picture()), QColor(Qt::magenta));
+        EXPECT_EQ(Centre(window->Tile(place)->Picture()),
+                  colours.at(QStringLiteral("%1.jpg").arg(place)));
     }
     EXPECT_TRUE(window->ChooseButton()->isEnabled());
     const std::lock_guard lock(mutex);

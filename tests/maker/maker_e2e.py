@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The picture maker on a real display, as a parent uses it.
 
-    maker_e2e.py --bilder BIN --pictures DIR [--evidence DIR]
+    maker_e2e.py --bilder BIN --pictures DIR [--evidence DIR] photos_to_game
 
 With a fresh home folder: clicks the back picture's place, chooses two
 photos in the file dialog by typing their names, saves, presses "Spielen"
@@ -10,87 +10,29 @@ own-pictures folder. Exit status 0 when every check holds, 1 on a failed
 check, 77 when it cannot run here.
 """
 
-import argparse
 import os
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import tandolo_driver as d  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-SKIPPED = 77
+from harness import board  # noqa: E402
+from harness.home import make_home, own_pictures_folder  # noqa: E402
+from harness.processes import (Failure, executable_of, folder_of, process_gone,  # noqa: E402
+                               processes_running, run_tool, wait_for)
+from harness.scenarios import run  # noqa: E402
+
 REACTION = 30.0
 MAKER_TITLE = "^Tandolo – eigene Bilder$"
 DIALOG_TITLE = "^Fotos wählen$"
 GAME_TITLE = "^Tandolo$"
-PICTURE = d.PICTURE_SIZE
+PICTURE = board.PICTURE_SIZE
 
 ORANGE = (255, 165, 0)
 NAVY = (0, 0, 128)
 GREEN = (0x20, 0xa0, 0x40)
 WHITE = (255, 255, 255)
-
-
-class Maker(d.Program):
-    """tandolo-bilder with a home folder of the test's own."""
-
-    def __init__(self, xserver, executable, home):
-        super().__init__(xserver, executable, home, log_name="bilder.log")
-        self.home = home
-
-    def env(self):
-        env = super().env()
-        for key in list(env):
-            if key.startswith("QT_QPA_PLATFORMTHEME") or key in ("XDG_CONFIG_HOME",
-                                                               "XDG_PICTURES_DIR"):
-                del env[key]
-        env["HOME"] = self.home
-        return env
-
-
-def screen(env):
-    data = d.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=env)
-    if len(data) != d.SCREEN_WIDTH * d.SCREEN_HEIGHT * 3:
-        raise d.Failure("screenshot has %d bytes" % len(data))
-    return data
-
-
-def region(data, left, top):
-    rows = []
-    for y in range(top, top + PICTURE):
-        offset = (y * d.SCREEN_WIDTH + left) * 3
-        rows.append(data[offset:offset + PICTURE * 3])
-    return b"".join(rows)
-
-
-def find_picture(data, pixels):
-    """Screen position (left, top) where the 80 x 80 picture is shown whole, or None."""
-    first_row = pixels[:PICTURE * 3]
-    start = 0
-    while True:
-        offset = data.find(first_row, start)
-        if offset < 0:
-            return None
-        start = offset + 1
-        if offset % 3:
-            continue
-        left = (offset // 3) % d.SCREEN_WIDTH
-        top = (offset // 3) // d.SCREEN_WIDTH
-        if left + PICTURE <= d.SCREEN_WIDTH and top + PICTURE <= d.SCREEN_HEIGHT and \
-                region(data, left, top) == pixels:
-            return left, top
-
-
-def rgb_of(path, env):
-    data = d.run(["convert", path, "-depth", "8", "rgb:-"], env=env)
-    if len(data) != PICTURE * PICTURE * 3:
-        raise d.Failure("%s is not 80 x 80 pixels" % path)
-    return data
 
 
 def pixel(pixels, x, y):
@@ -102,147 +44,83 @@ def near(colour, expected, tolerance=40):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-def click(env, position):
+def click_picture(xserver, position):
     x, y = position
-    d.run(["xdotool", "mousemove", "--sync", str(x + PICTURE // 2), str(y + PICTURE // 2),
-           "click", "1"], env=env)
+    xserver.click(x + PICTURE // 2, y + PICTURE // 2)
 
 
-def keys(env, window, *sequence):
-    d.run(["xdotool", "windowfocus", "--sync", window], env=env)
-    d.run(["xdotool", "key", "--clearmodifiers"] + list(sequence), env=env)
+def picture_at(shot, position):
+    return shot.region(position + (PICTURE, PICTURE))
 
 
-def type_text(env, window, text):
-    d.run(["xdotool", "windowfocus", "--sync", window], env=env)
-    d.run(["xdotool", "type", "--delay", "20", text], env=env)
-
-
-def wait_for(what, probe, timeout=REACTION, interval=0.2):
-    value = d.wait_until(probe, timeout, interval)
-    if not value:
-        raise d.Failure("%s: not within %.0f s" % (what, timeout))
-    return value
-
-
-def own_game_processes(game, folder):
-    """Games started from the test's own folder (by the maker, so not our children)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            if (os.path.realpath(os.readlink("/proc/%s/exe" % entry)) == game and
-                    os.readlink("/proc/%s/cwd" % entry).startswith(folder)):
-                found.append(int(entry))
-        except OSError:
-            pass
-    return found
-
-
-def process_gone(pid):
-    """True when the process has ended (a zombie nobody reaps counts as ended)."""
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except FileNotFoundError:
-        return True
-
-
-def make_photos(folder, env):
+def make_photos(folder):
     back = os.path.join(folder, "rueckseite.jpg")
     motif = os.path.join(folder, "katze.png")
     # Wider than high, so only the centred square is kept.
-    d.run(["convert", "-size", "1200x900", "xc:orange", "-fill", "navy",
-           "-draw", "circle 600,450 600,250", "-quality", "92", back], env=env)
-    d.run(["convert", "-size", "500x700", "xc:#20a040", "-fill", "white",
-           "-draw", "rectangle 200,300 300,400", motif], env=env)
+    run_tool(["convert", "-size", "1200x900", "xc:orange", "-fill", "navy",
+              "-draw", "circle 600,450 600,250", "-quality", "92", back])
+    run_tool(["convert", "-size", "500x700", "xc:#20a040", "-fill", "white",
+              "-draw", "rectangle 200,300 300,400", motif])
     return back, motif
 
 
-def scenario(args, temp):
-    home = os.path.join(temp, "home")
-    os.makedirs(os.path.join(home, ".config"))
-    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as dirs:
-        dirs.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
-    own = os.path.join(home, "Bilder", "Tandolo")
-    photos = os.path.join(temp, "Fotos")
-    os.makedirs(photos)
-    shipped = d.PictureSet(args.pictures)
+def photos_to_game(args, stage):
+    home = make_home(stage.temp)
+    own = own_pictures_folder(home)
+    photos = stage.folder("Fotos")
+    shipped = board.PictureSet(args.pictures)
     game = os.path.realpath(os.path.join(os.path.dirname(args.bilder), "tandolo"))
 
-    with d.XServer(temp) as xserver:
-        env = xserver.env()
-        make_photos(photos, env)
-        maker = Maker(xserver, args.bilder, home).start()
-        try:
-            run_maker(maker, env, shipped, photos, own, game, args, temp)
-        except BaseException:
-            keep_evidence(args.evidence, env, maker)
-            raise
-        finally:
-            maker.stop()
-            for pid in own_game_processes(game, temp):
-                os.kill(pid, signal.SIGTERM)
+    xserver = stage.xserver()
+    make_photos(photos)
 
-
-def keep_evidence(folder, env, maker):
-    if not folder:
-        return
-    os.makedirs(folder, exist_ok=True)
-    try:
-        shot = d.Shot(screen(env), (0, 0))
-        path = os.path.join(folder, "maker_photos_to_game.png")
-        shot.save_png(path, env)
-        print("screenshot at failure: %s" % path)
-    except d.Failure:
-        pass
-    shutil.copyfile(maker.log_path, os.path.join(folder, "maker_photos_to_game.log"))
-    print("tandolo-bilder's output:\n" + maker.output())
-
-
-def run_maker(maker, env, shipped, photos, own, game, args, temp):
-    windows = d.find_windows(env, MAKER_TITLE, 60, 0.1,
-                             lambda: maker.check_running("before its window appeared"))
-    if not windows:
-        raise d.Failure("no window titled 'Tandolo – eigene Bilder' within 60 s")
-    window = windows[0]
+    def stop_games():
+        # The game the maker started is not our child: ended by its folder.
+        for pid in processes_running(game, stage.temp):
+            os.kill(pid, signal.SIGTERM)
+    stage.at_end(stop_games)
+    maker = stage.program(xserver, args.bilder, home, log_name="bilder.log", home=home).start()
+    window = xserver.wait_window(MAKER_TITLE, 60,
+                                 lambda: maker.check_running("before its window appeared"),
+                                 0.1)
 
     # The places show the shipped pictures while there are no own ones.
     back_shipped = shipped.pixels["Picture0.bmp"]
     a_shipped = shipped.pixels["Picturea.bmp"]
     back_at = wait_for("the shipped back picture shown in its place",
-                       lambda: find_picture(screen(env), back_shipped))
-    a_at = find_picture(screen(env), a_shipped)
+                       lambda: xserver.screenshot().find_picture(back_shipped), REACTION)
+    a_at = xserver.screenshot().find_picture(a_shipped)
     if a_at is None:
-        raise d.Failure("the shipped Picturea.bmp is not shown in its place")
+        raise Failure("the shipped Picturea.bmp is not shown in its place")
     print("places: back picture at %s, a at %s" % (back_at, a_at))
 
     # The back picture changes only when its place is clicked first.
-    click(env, back_at)
-    keys(env, window, "alt+f")
-    dialog = wait_for("the file dialog", lambda: d.find_windows(env, DIALOG_TITLE, 1))[0]
-    type_text(env, dialog, photos + "/")
-    keys(env, dialog, "Return")
+    click_picture(xserver, back_at)
+    xserver.press_keys(window, ["alt+f"])
+    dialog = wait_for("the file dialog", lambda: xserver.find_windows(DIALOG_TITLE, 1),
+                      REACTION)[0]
+    xserver.type_text(dialog, photos + "/")
+    xserver.press_keys(dialog, ["Return"])
     time.sleep(1.0)
-    type_text(env, dialog, '"rueckseite.jpg" "katze.png"')
-    keys(env, dialog, "Return")
+    xserver.type_text(dialog, '"rueckseite.jpg" "katze.png"')
+    xserver.press_keys(dialog, ["Return"])
     wait_for("the file dialog closing",
-             lambda: not d.find_windows(env, DIALOG_TITLE, 0.1))
+             lambda: not xserver.find_windows(DIALOG_TITLE, 0.1), REACTION)
 
     def converted():
-        data = screen(env)
-        return region(data, *back_at) != back_shipped and region(data, *a_at) != a_shipped
+        shot = xserver.screenshot()
+        return picture_at(shot, back_at) != back_shipped and \
+            picture_at(shot, a_at) != a_shipped
     wait_for("both places showing a converted photo", converted, 60)
     if os.path.exists(own):
-        raise d.Failure("%s was written before saving" % own)
+        raise Failure("%s was written before saving" % own)
 
-    keys(env, window, "alt+s")
+    xserver.press_keys(window, ["alt+s"])
     wait_for("Picture0.bmp and Picturea.bmp saved",
              lambda: sorted(os.listdir(own)) == ["Picture0.bmp", "Picturea.bmp"]
-             if os.path.isdir(own) else False)
-    back_own = rgb_of(os.path.join(own, "Picture0.bmp"), env)
-    a_own = rgb_of(os.path.join(own, "Picturea.bmp"), env)
+             if os.path.isdir(own) else False, REACTION)
+    back_own = board.picture_pixels(os.path.join(own, "Picture0.bmp"))
+    a_own = board.picture_pixels(os.path.join(own, "Picturea.bmp"))
     checks = [
         ("the back picture's middle", pixel(back_own, 40, 40), NAVY),
         ("the back picture's corner", pixel(back_own, 1, 1), ORANGE),
@@ -251,70 +129,54 @@ def run_maker(maker, env, shipped, photos, own, game, args, temp):
     ]
     for what, colour, expected in checks:
         if not near(colour, expected):
-            raise d.Failure("%s is %s, the photo has %s there" % (what, colour, expected))
+            raise Failure("%s is %s, the photo has %s there" % (what, colour, expected))
     # The places show what the game will show: the saved files.
-    wait_for("the places showing the saved pictures",
-             lambda: region(screen(env), *back_at) == back_own and
-             region(screen(env), *a_at) == a_own)
 
-    keys(env, window, "alt+p")
-    games = wait_for("the game's window", lambda: d.find_windows(env, GAME_TITLE, 1))
-    pid = int(d.run(["xdotool", "getwindowpid", games[0]], env=env).decode().strip())
-    if os.path.realpath(os.readlink("/proc/%d/exe" % pid)) != game:
-        raise d.Failure("the window 'Tandolo' belongs to %s" % os.readlink("/proc/%d/exe" % pid))
-    folder = os.readlink("/proc/%d/cwd" % pid)
+    def saved_shown():
+        shot = xserver.screenshot()
+        return picture_at(shot, back_at) == back_own and picture_at(shot, a_at) == a_own
+    wait_for("the places showing the saved pictures", saved_shown, REACTION)
+
+    xserver.press_keys(window, ["alt+p"])
+    games = wait_for("the game's window", lambda: xserver.find_windows(GAME_TITLE, 1), REACTION)
+    pid = xserver.window_pid(games[0])
+    if executable_of(pid) != game:
+        raise Failure("the window 'Tandolo' belongs to %s" % executable_of(pid))
+    folder = folder_of(pid)
     if folder != os.path.realpath(own):
-        raise d.Failure("the game runs in %s, not in %s" % (folder, own))
-    info = d.window_info(env, games[0])
-    origin = (info["Absolute upper-left X"], info["Absolute upper-left Y"])
+        raise Failure("the game runs in %s, not in %s" % (folder, own))
+    origin, _ = xserver.geometry(games[0])
 
     def fields_show_photo():
-        shot = d.Shot(screen(env), origin)
-        return all(shot.field_picture(n) == back_own for n in d.ALL_FIELDS)
-    wait_for("all 32 fields of the game showing the converted photo", fields_show_photo)
+        shot = xserver.screenshot(origin)
+        return all(shot.field_picture(n) == back_own for n in board.ALL_FIELDS)
+    wait_for("all 32 fields of the game showing the converted photo", fields_show_photo,
+             REACTION)
     print("the game runs in %s; all 32 fields show the photo made the back picture" % folder)
 
     # Both close as a window manager asks them to, the maker with nothing left
     # to save, and end cleanly; a sanitizer build says here what they leaked.
-    d.request_close(env, games[0])
-    wait_for("the game ending", lambda: process_gone(pid))
-    d.request_close(env, window)
+    xserver.request_close(games[0])
+    wait_for("the game ending", lambda: process_gone(pid), REACTION)
+    xserver.request_close(window)
     try:
-        code = maker.process.wait(REACTION)
-    except subprocess.TimeoutExpired:
+        code, _ = maker.wait_end(time.monotonic(), REACTION)
+    except Failure:
         code = None
     output = maker.output()
     if code != 0:
-        raise d.Failure("tandolo-bilder did not end cleanly on closing (exit %s):\n%s"
-                        % (code, output))
+        raise Failure("tandolo-bilder did not end cleanly on closing (exit %s):\n%s"
+                      % (code, output))
     if "Sanitizer" in output:
-        raise d.Failure("a sanitizer reported on the maker or the game:\n" + output)
+        raise Failure("a sanitizer reported on the maker or the game:\n" + output)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bilder", required=True, help="the tandolo-bilder program")
-    parser.add_argument("--pictures", required=True, help="the shipped picture folder")
-    parser.add_argument("--evidence", help="folder for a screenshot of a failure")
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert"):
-        if shutil.which(tool) is None:
-            print("SKIPPED: %s is not installed" % tool)
-            return SKIPPED
-    temp = tempfile.mkdtemp(prefix="tandolo-maker-e2e-")
-    try:
-        scenario(args, temp)
-    except d.Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    finally:
-        shutil.rmtree(temp, ignore_errors=True)
-    print("PASSED")
-    return 0
+def add_arguments(parser):
+    parser.add_argument("--bilder", required=True, type=os.path.abspath,
+                        help="the tandolo-bilder program")
+    parser.add_argument("--pictures", required=True, type=os.path.abspath,
+                        help="the shipped picture folder")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(__doc__, {"photos_to_game": photos_to_game}, add_arguments)

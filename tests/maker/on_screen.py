@@ -4,7 +4,7 @@
     on_screen.py --screen 1024x600 [--scale 2] -- PROGRAM [ARGUMENT...]
 
 The program gets the display with Qt's X11 platform and, with --scale, Qt's
-scale factor. Exit status: the program's, or 77 when Xvfb is not installed.
+scale factor. Exit status: the program's, or 77 when it cannot run here.
 """
 
 import argparse
@@ -14,10 +14,11 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import tandolo_driver as d  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-SKIPPED = 77
+from harness.processes import Failure, Skip  # noqa: E402
+from harness.scenarios import SKIPPED  # noqa: E402
+from harness.xserver import XServer  # noqa: E402
 
 
 def main():
@@ -29,23 +30,24 @@ def main():
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no program given")
-    if shutil.which("Xvfb") is None:
-        print("SKIPPED: Xvfb is not installed")
-        return SKIPPED
-    width, height = (int(n) for n in args.screen.split("x"))
     temp = tempfile.mkdtemp(prefix="tandolo-on-screen-")
     try:
-        with d.XServer(temp, screen=(width, height)) as xserver:
+        xserver = XServer(temp)
+        xserver.width, xserver.height = (int(n) for n in args.screen.split("x"))
+        with xserver:
             env = xserver.env()
-            env["QT_QPA_PLATFORM"] = "xcb"
+            env["QT_QPA_PLATFORM"] = xserver.platform
             env["XDG_RUNTIME_DIR"] = temp
-            for key in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                        "QT_ENABLE_HIGHDPI_SCALING"):
+            for key in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                        "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"):
                 env.pop(key, None)
             if args.scale:
                 env["QT_SCALE_FACTOR"] = args.scale
             return subprocess.run(command, env=env, check=False).returncode
-    except d.Failure as failure:
+    except Skip as skip:
+        print("SKIPPED: %s" % skip)
+        return SKIPPED
+    except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
     finally:

@@ -22,7 +22,6 @@ import gzip
 import json
 import os
 import re
-import select
 import shlex
 import shutil
 import signal
@@ -33,21 +32,19 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from harness import board  # noqa: E402
+from harness.processes import Failure  # noqa: E402
+from harness.program import Program  # noqa: E402
+from harness.xserver import XServer  # noqa: E402
+
 APP_ID = "org.tandolo.tandolo"
 PREFIX = "/usr"
 PROGRAM = PREFIX + "/games/tandolo"
 MAKER = PREFIX + "/games/tandolo-bilder"
-CLIENT_SIZE = (719, 438)
-FIELD_LEFTS = [8 + 88 * c for c in range(8)]
-FIELD_TOPS = [8 + 88 * r for r in range(4)]
-FIELD_BORDER = 2
-PICTURE_SIZE = 80
-PICTURE_NAMES = ["Picture0.bmp"] + ["Picture%s.bmp" % chr(ord("a") + i) for i in range(26)]
+PICTURE_NAMES = board.PICTURE_NAMES
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
-
-
-class Failure(Exception):
-    pass
 
 
 def check(condition, message):
@@ -211,7 +208,7 @@ def check_installed_tree(root, version):
           "desktop entry does not validate:\n" + validated.stdout + validated.stderr)
     entry = read_desktop_entry(desktop)
     # The picture maker picks the folder the game starts in.
-    check(entry.get("Exec", "").split() == ["tandolo-bilder", "--spielen"],
+    check(entry.get("Exec", "").split() == ["tandolo", "--eigene-bilder"],
           "Exec is %r" % entry.get("Exec"))
     check("Path" not in entry, "Path=%s would be left unused" % entry.get("Path"))
     pictures = PREFIX + "/share/tandolo/pictures"
@@ -264,73 +261,9 @@ def check_installed_tree(root, version):
 
 # --- start -----------------------------------------------------------------
 
-class Processes:
-    """Children to stop whatever happens."""
-
-    def __init__(self):
-        self.children = []
-
-    def add(self, process):
-        self.children.append(process)
-        return process
-
-    def stop_all(self):
-        for process in reversed(self.children):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(timeout=5)
-
-
-def start_xvfb(processes, folder):
-    """Starts Xvfb on a display number it picks itself; returns ':N'."""
-    read_end, write_end = os.pipe()
-    log = open(os.path.join(folder, "xvfb.log"), "w")
-    processes.add(subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=log, stderr=log))
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 30
-    while not number.endswith(b"\n"):
-        remaining = deadline - time.monotonic()
-        check(remaining > 0, "Xvfb did not report a display within 30 s")
-        ready, _, _ = select.select([read_end], [], [], remaining)
-        if ready:
-            chunk = os.read(read_end, 16)
-            check(chunk, "Xvfb exited before reporting a display")
-            number += chunk
-    os.close(read_end)
-    return ":" + number.decode().strip()
-
-
-def wait_for(what, probe, seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        result = probe()
-        if result:
-            return result
-        check(time.monotonic() < deadline, "%s: not within %d s" % (what, seconds))
-        time.sleep(0.25)
-
-
-def rgb_pixels(image, crop, env):
-    """Raw 8-bit RGB of an image file, optionally cropped to (x, y, w, h)."""
-    command = ["convert", image]
-    if crop:
-        command += ["-crop", "%dx%d+%d+%d" % (crop[2], crop[3], crop[0], crop[1]), "+repage"]
-    command += ["-depth", "8", "rgb:-"]
-    return run_ok(command, 60, env=env, text=False).stdout
-
-
 def start(args):
     work = os.path.abspath(args.work)
     deb = the_package(work)
-    processes = Processes()
 
     def interrupted(signum, _frame):
         raise Failure("interrupted by signal %d" % signum)
@@ -342,96 +275,75 @@ def start(args):
     for old in glob.glob(os.path.join(work, "start-*")):
         shutil.rmtree(old, ignore_errors=True)
     scratch = tempfile.mkdtemp(prefix="start-", dir=work)
-    try:
-        root = unpack(deb, scratch)
-        entry = read_desktop_entry(inside(root, "/usr/share/applications/%s.desktop" % APP_ID))
-        # The launcher's way: Exec (no field codes here) found on PATH, moved into
-        # the scratch root.
-        command = [word for word in shlex.split(entry["Exec"]) if not word.startswith("%")]
-        search_path = os.pathsep.join([inside(root, PREFIX + "/games"), inside(root, PREFIX + "/bin"),
-                                       os.environ.get("PATH", "")])
-        program = shutil.which(command[0], path=search_path)
-        check(program is not None and program.startswith(root + os.sep),
-              "Exec=%s does not resolve into the package: %s" % (entry["Exec"], program))
-        # A user without own pictures: the game starts in the installed set.
-        folder = inside(root, PREFIX + "/share/tandolo/pictures")
-        home = os.path.join(scratch, "home")
-        os.mkdir(home)
+    root = unpack(deb, scratch)
+    entry = read_desktop_entry(inside(root, "/usr/share/applications/%s.desktop" % APP_ID))
+    # The launcher's way: Exec (no field codes here) found on PATH, moved into
+    # the scratch root.
+    command = [word for word in shlex.split(entry["Exec"]) if not word.startswith("%")]
+    search_path = os.pathsep.join([inside(root, PREFIX + "/games"), inside(root, PREFIX + "/bin"),
+                                   os.environ.get("PATH", "")])
+    program = shutil.which(command[0], path=search_path)
+    check(program is not None and program.startswith(root + os.sep),
+          "Exec=%s does not resolve into the package: %s" % (entry["Exec"], program))
+    # A user without own pictures: the game starts in the installed set.
+    folder = inside(root, PREFIX + "/share/tandolo/pictures")
+    home = os.path.join(scratch, "home")
+    os.mkdir(home)
 
-        display = start_xvfb(processes, scratch)
-        runtime = os.path.join(scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_CONFIG_HOME"))}
-        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
-                   PATH=search_path, LC_ALL="C.UTF-8", HOME=home)
-        stderr_path = os.path.join(scratch, "tandolo.stderr")
+    with XServer(scratch) as xserver:
         # Without Path= a desktop starts the entry in the home folder.
-        with open(stderr_path, "w") as stderr_file:
-            game = processes.add(subprocess.Popen([program] + command[1:], cwd=home, env=env,
-                                                  stdout=subprocess.DEVNULL, stderr=stderr_file))
+        game = Program(xserver, program, home, arguments=command[1:], log_name="tandolo.log",
+                       home=home, env={"PATH": search_path, "LC_ALL": "C.UTF-8"})
+        try:
+            game.start()
+            game.find_window()
+            started_in = os.readlink("/proc/%d/cwd" % game.process.pid)
+            check(started_in == os.path.realpath(folder),
+                  "the game runs in %s, not in the installed pictures %s" % (started_in, folder))
+            windows = xserver.find_windows("^Tandolo$")
+            check(len(windows) == 1, "more than one window named Tandolo: %s" % windows)
+            window = game.window_id
+            size = game.size
+            client = (board.CLIENT_WIDTH, board.CLIENT_HEIGHT)
+            check(size == client, "window is %dx%d, not %dx%d" % (size + client))
 
-        def visible_window():
-            check(game.poll() is None, "tandolo exited with %s" % game.returncode)
-            found = run(["xdotool", "search", "--onlyvisible", "--name", "^Tandolo$"], 30,
-                        env=env).stdout.split()
-            return found
+            wm_class = run_ok(["xprop", "-id", window, "WM_CLASS"], 30, env=xserver.env()).stdout
+            check('"%s"' % entry.get("StartupWMClass") in wm_class,
+                  "StartupWMClass=%s does not match the window's %s"
+                  % (entry.get("StartupWMClass"), wm_class.strip()))
 
-        windows = wait_for("a visible window named Tandolo", visible_window, 60)
-        started_in = os.readlink("/proc/%d/cwd" % game.pid)
-        check(started_in == os.path.realpath(folder),
-              "the game runs in %s, not in the installed pictures %s" % (started_in, folder))
-        check(len(windows) == 1, "more than one window named Tandolo: %s" % windows)
-        window = windows[0]
-
-        info = run_ok(["xwininfo", "-id", window], 30, env=env).stdout
-        size = (int(re.search(r"Width: (\d+)", info).group(1)),
-                int(re.search(r"Height: (\d+)", info).group(1)))
-        check(size == CLIENT_SIZE, "window is %dx%d, not %dx%d" % (size + CLIENT_SIZE))
-
-        wm_class = run_ok(["xprop", "-id", window, "WM_CLASS"], 30, env=env).stdout
-        check('"%s"' % entry.get("StartupWMClass") in wm_class,
-              "StartupWMClass=%s does not match the window's %s"
-              % (entry.get("StartupWMClass"), wm_class.strip()))
-
-        installed = inside(root, PREFIX + "/share/tandolo/pictures")
-        back = rgb_pixels(os.path.join(installed, "Picture0.bmp"), None, env)
-        check(len(back) == PICTURE_SIZE * PICTURE_SIZE * 3, "Picture0.bmp is not 80 x 80")
-        shot = os.path.join(scratch, "window.png")
-        fields = [(left + FIELD_BORDER, top + FIELD_BORDER, PICTURE_SIZE, PICTURE_SIZE)
-                  for top in FIELD_TOPS for left in FIELD_LEFTS]
-
-        # Until the first paint has reached the screen, the fields do not match yet.
-        deadline = time.monotonic() + 30
-        while True:
-            run_ok(["import", "-window", window, shot], 60, env=env)
-            wrong = [f for f in fields if rgb_pixels(shot, f, env) != back]
-            if not wrong:
-                break
-            if time.monotonic() > deadline:
-                first = wrong[0]
-                differing = sum(1 for a, b in zip(rgb_pixels(shot, first, env), back) if a != b)
-                raise Failure("%d of 32 fields do not show Picture0.bmp (the first at %d,%d "
-                              "differs in %d colour values); screenshot %s"
-                              % (len(wrong), first[0], first[1], differing, shot))
-            time.sleep(0.5)
-        print("window %s: %dx%d, all 32 fields show Picture0.bmp" % ((window,) + size))
-
-        check(game.poll() is None, "tandolo exited with %s" % game.returncode)
-        processes.stop_all()
-        with open(stderr_path, encoding="utf-8", errors="replace") as f:
-            errors = f.read()
-        if errors:
-            print("tandolo's standard error:\n" + errors)
-        check("cannot load" not in errors, "tandolo could not load pictures")
-        # Started in the installed set, the game finds every picture there: it has nothing
-        # to say about them, not even that it fell back to its installed set.
-        complaints = [line for line in errors.splitlines() if line.startswith("tandolo:")]
-        check(not complaints, "tandolo did not take its pictures from %s: %s"
-              % (folder, complaints))
-        shutil.rmtree(scratch, ignore_errors=True)
-    finally:
-        processes.stop_all()
+            back = board.picture_pixels(os.path.join(folder, "Picture0.bmp"))
+            # Until the first paint has reached the screen, the fields do not match yet.
+            deadline = time.monotonic() + 30
+            while True:
+                shot = game.shot()
+                wrong = [n for n in board.ALL_FIELDS if shot.field_picture(n) != back]
+                if not wrong:
+                    break
+                if time.monotonic() > deadline:
+                    picture = os.path.join(scratch, "window.png")
+                    shot.save_png(picture)
+                    left, top, _, _ = board.field_client(wrong[0])
+                    differing = sum(1 for a, b in zip(shot.field_picture(wrong[0]), back)
+                                    if a != b)
+                    raise Failure("%d of 32 fields do not show Picture0.bmp (the first at %d,%d "
+                                  "differs in %d colour values); screenshot %s"
+                                  % (len(wrong), left, top, differing, picture))
+                time.sleep(0.5)
+            print("window %s: %dx%d, all 32 fields show Picture0.bmp" % ((window,) + size))
+            game.check_running("while its window was looked at")
+        finally:
+            game.stop()
+    errors = game.output()
+    if errors:
+        print("tandolo's output:\n" + errors)
+    check("cannot load" not in errors, "tandolo could not load pictures")
+    # Started in the installed set, the game finds every picture there: it has nothing
+    # to say about them, not even that it fell back to its installed set.
+    complaints = [line for line in errors.splitlines() if line.startswith("tandolo:")]
+    check(not complaints, "tandolo did not take its pictures from %s: %s"
+          % (folder, complaints))
+    shutil.rmtree(scratch, ignore_errors=True)
 
 
 # --- lintian ---------------------------------------------------------------

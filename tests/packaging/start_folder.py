@@ -15,17 +15,18 @@ import argparse
 import os
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from harness.home import write_user_dirs  # noqa: E402
+from harness.processes import (Failure, executable_of, folder_of, start_process,  # noqa: E402
+                               stop_process)
+
 GAME_START_SECONDS = 60
-
-
-class Failure(Exception):
-    pass
 
 
 def exec_words(entry_path):
@@ -41,13 +42,6 @@ def exec_words(entry_path):
     raise Failure("%s has no Exec line" % entry_path)
 
 
-def write_user_dirs(home, pictures):
-    config = os.path.join(home, ".config")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "user-dirs.dirs"), "w", encoding="utf-8") as dirs:
-        dirs.write('XDG_PICTURES_DIR="$HOME/%s"\n' % pictures)
-
-
 def start(command, home, work):
     env = {k: v for k, v in os.environ.items()
            if not k.startswith(("XDG_", "QT_", "DISPLAY", "WAYLAND"))}
@@ -59,22 +53,8 @@ def start(command, home, work):
     # Started elsewhere, so a launcher that forgot to change folder is seen.
     elsewhere = os.path.join(work, "elsewhere")
     os.makedirs(elsewhere, exist_ok=True)
-    log = open(os.path.join(work, "launcher.log"), "wb")
-    try:
-        return subprocess.Popen(command, cwd=elsewhere, env=env, stdin=subprocess.DEVNULL,
-                                stdout=log, stderr=log, start_new_session=True)
-    finally:
-        log.close()
-
-
-def stop(process):
-    if process.poll() is None:
-        os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+    return start_process(command, cwd=elsewhere, env=env,
+                         log_path=os.path.join(work, "launcher.log"))
 
 
 def game_folder(process, game, want, work):
@@ -86,14 +66,10 @@ def game_folder(process, game, want, work):
         if process.poll() is not None:
             raise Failure("the program ended with %d before the game ran: %s"
                           % (process.returncode, output(work)))
-        try:
-            exe = os.readlink("/proc/%d/exe" % process.pid)
-            if os.path.realpath(exe) == game:
-                folder = os.readlink("/proc/%d/cwd" % process.pid)
-                if folder == want:
-                    return folder
-        except FileNotFoundError:
-            pass
+        if executable_of(process.pid) == game:
+            folder = folder_of(process.pid)
+            if folder == want:
+                return folder
         time.sleep(0.05)
     if folder is None:
         raise Failure("the process did not become %s within %d s" % (game, GAME_START_SECONDS))
@@ -163,7 +139,7 @@ def main():
             failures.append("%s: %s" % (name, failure))
         finally:
             if process is not None:
-                stop(process)
+                stop_process(process, grace=10)
             shutil.rmtree(work, ignore_errors=True)
 
     # Without the game beside it, the picture maker says so and ends.
@@ -179,7 +155,7 @@ def main():
         try:
             code = process.wait(GAME_START_SECONDS)
         except subprocess.TimeoutExpired:
-            stop(process)
+            stop_process(process, grace=10)
             code = None
         said = output(work)
         if code != 127 or "tandolo" not in said or "nicht starten" not in said:

@@ -3,17 +3,19 @@
 #include "picturefiles/PictureWriter.h"
 
 #include "picturefiles/PicturePlaces.h"
+#include "support/FileSizeLimit.h"
+#include "support/OrdinaryUser.h"
 #include "support/PhotoFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/resource.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace tandolo {
 namespace {
@@ -41,28 +43,6 @@ std::map<QString, QByteArray> Contents(const QString& folder) {
     }
     return contents;
 }
-
-// Files may grow no larger than this while the object lives: a full disk
-// for the writer, without one for the machine.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-};
 
 class Writing : public ::testing::Test {
 protected:
@@ -131,29 +111,53 @@ TEST_F(Writing, RefusesPlacesAndPicturesThatDoNotFit) {
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
-TEST_F(Writing, AFailedSaveLeavesTheOldPictureAndNoTemporaryFile) {
+// The words say why, the same whatever language the system speaks.
+TEST_F(Writing, AFailedSaveSaysWhyAndLeavesTheOldPictureAndNoTemporaryFile) {
+    const auto keep = [](const QString& folder) {
+        ASSERT_EQ(WritePicture(Pattern(9), folder, 1), QString());
+    };
+    const auto readOnly = [](const QString& folder) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    };
+    const auto asOrdinaryUser = [] { return std::make_shared<test::AsOrdinaryUser>(); };
     const struct {
         const char* name;
         const char* folder; // below the root
         std::function<void(const QString& folder)> arrange;
-        std::function<std::unique_ptr<FileSizeLimit>()> during;
+        std::function<std::shared_ptr<void>()> during;
+        const char* why; // %1: the folder, %2: the folder above it
     } cases[] = {
-        {"disk full", "Tandolo",
-         [](const QString& folder) { ASSERT_EQ(WritePicture(Pattern(9), folder, 1), QString()); },
-         [] { return std::make_unique<FileSizeLimit>(1000); }},
+        {"disk full", "Tandolo", keep, [] { return std::make_shared<test::FileSizeLimit>(1000); },
+         "„%1/Picturea.bmp“ wurde nicht gespeichert: Auf dem Datenträger ist kein Platz mehr."},
         {"a folder in the picture's place", "Tandolo",
          [](const QString& folder) {
              ASSERT_EQ(WritePicture(Pattern(9), folder, 2), QString());
              ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("Picturea.bmp/inside")));
          },
-         [] { return nullptr; }},
+         [] { return nullptr; },
+         "„%1/Picturea.bmp“ wurde nicht gespeichert: An seiner Stelle liegt ein Ordner."},
         {"a file in the folder's place", "Tandolo",
          [](const QString& folder) { test::WriteFile(folder, "no folder"); },
-         [] { return nullptr; }},
+         [] { return nullptr; }, "Der Ordner „%1“ lässt sich nicht anlegen: „%1“ ist kein Ordner."},
+        {"a folder without write permission", "Tandolo",
+         [&](const QString& folder) {
+             keep(folder);
+             readOnly(folder);
+         },
+         asOrdinaryUser,
+         "„%1/Picturea.bmp“ wurde nicht gespeichert: Für den Ordner „%1“ fehlt das "
+         "Schreibrecht."},
+        {"a folder to be made where that is not allowed", "Bilder/Tandolo",
+         [&](const QString& folder) { readOnly(QFileInfo(folder).path()); }, asOrdinaryUser,
+         "Der Ordner „%1“ lässt sich nicht anlegen: Für den Ordner „%2“ fehlt das "
+         "Schreibrecht."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir root;
+        // Open to everyone, so an ordinary user meets the folder's own rights.
+        ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
         const QString folder = QDir(root.path()).filePath(QString::fromLatin1(c.folder));
         c.arrange(folder);
         const auto before = Contents(root.path());
@@ -162,10 +166,12 @@ TEST_F(Writing, AFailedSaveLeavesTheOldPictureAndNoTemporaryFile) {
             const auto guard = c.during();
             problem = WritePicture(Pattern(1), folder, 1);
         }
-        EXPECT_NE(problem, QString());
-        EXPECT_TRUE(problem.contains(QStringLiteral("Picturea.bmp")) || problem.contains(folder))
-            << problem.toStdString();
+        EXPECT_EQ(problem, QString::fromUtf8(c.why).arg(folder, QFileInfo(folder).path()));
         EXPECT_EQ(Contents(root.path()), before);
+        // Writable again, so the folder can go.
+        for (const QString& path : {folder, QFileInfo(folder).path()}) {
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+        }
     }
 }
 

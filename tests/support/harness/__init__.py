@@ -1,0 +1,52 @@
+"""Tandolo's programs run as a user runs them, for the real-display tests and the
+benchmarks. Standard library only; the tools it drives (Xvfb, xdotool, xwininfo,
+xev, ImageMagick, PulseAudio) are checked for when first needed, and a missing one
+is a Skip. A script puts tests/support on sys.path and imports the parts it uses.
+
+processes  Failure (a check failed), Skip (cannot run here); need_tools(*names);
+           run_tool(cmd, env) -> stdout; wait_until(pred, timeout) -> last value;
+           wait_for(what, probe, timeout) -> value or Failure; start_process(cmd,
+           cwd, env, log_path) in a session of its own; stop_process(p) ends it and
+           its children; executable_of(pid), folder_of(pid), process_gone(pid),
+           processes_running(executable, under).
+usage      peak_memory_kib(pid), run_time_seconds(pid) (all threads, ns resolution),
+           wait_quiet(pid, quiet, longest), run_measured(cmd) -> wall, cpu, peak KiB.
+xserver    XServer(work_dir): with-block Xvfb; .env(), .platform ("xcb"),
+           .width/.height, .find_windows(title_re, timeout), .wait_window(...),
+           .geometry(win) -> (origin, size), .window_pid(win), .window_name(win),
+           .screenshot(origin) -> Shot, .click(x, y), .press_keys(win, keys),
+           .type_text(win, text), .request_close(win) (WM_DELETE_WINDOW).
+           MapWatcher(xserver).wait_map(timeout, check) -> time of the next map.
+           A display of another kind (a Wayland compositor, say) is a context
+           manager with .work_dir, .platform, .env(), .running() and the window,
+           input and screenshot methods above; Program and Stage take it as is.
+program    Program(display, executable, cwd, arguments, log_name, sound=SoundServer,
+           home=folder, env={...}): .start(), .find_window(title) -> seconds since
+           start, .shot(), .click(x, y) / .click_field(n) / .click_control(rect) in
+           client pixels, .press_keys(keys), .request_close(), .wait_end(since,
+           timeout), .close_as_user(timeout) -> (exit status, seconds), .output(),
+           .check_running(when), .stop(), .peak_memory_kib(), .run_time_seconds().
+screen     Shot: .pixel, .region(rect), .find_picture(pixels), .save_png(path), and the
+           board read from the game window: .field_picture(n), .field_hidden(n), ...
+board      the game window's layout (fields, controls, sizes), PictureSet(folder)
+           .identify(region), picture_pixels(path), copy_pictures(src, dst).
+play       the game played from screenshots: Looks, Player, new_game, wait_shot,
+           wait_for_backs, play_whole_game, wait_message_box, close_message_box,
+           REACTION (seconds a reaction may take).
+sound      SoundServer(work_dir, silence): with-block private PulseAudio with a null
+           sink, .client (its clients' environment), .samples(), .hang(), .resume();
+           Recorder(server).sounds() -> [(start on time.monotonic(), length)].
+home       make_home(parent, pictures), write_user_dirs(home, pictures),
+           own_pictures_folder(home, pictures).
+scenarios  Stage(name, evidence): scratch folder, .xserver(), .display(d), .sound_server(),
+           .recorder(s), .program(display, ...), .process(cmd, log), .enter(cm),
+           .at_end(f), .folder(name); all stopped at its end, evidence kept on
+           failure. main(doc, scenarios, add_arguments) / run(...): the runner
+           (exit 0, 1, SKIPPED = 77); step(text).
+bench      argument_parser(doc, rounds, companions) and programs_to_measure(parser,
+           args, companions, targets) -> Programs (.tandolo, .bilder, .floor,
+           .pictures), built by build_release(dir, targets) without --program;
+           machine_description(), machine_line(m); rounds(names, count) -> (round,
+           name) interleaved; median(values); start_until_mapped(program) -> the
+           time its window was mapped.
+"""

@@ -1,0 +1,180 @@
+"""A private PulseAudio server with a null sink, and a recorder of what it plays."""
+
+import array
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+from .processes import Failure, need_tools, run_tool, start_process, stop_process, wait_until
+
+RATE = 16000
+SINK = "tandolo_test"
+# Samples louder than this are sound; the silent stream gives exact zeros.
+LOUD = 300
+# Loud samples less than this far apart belong to one sound.
+GAP = 0.25
+
+
+class SoundServer:
+    """A private PulseAudio server with one null sink and, unless told otherwise, a
+    silent stream on it, so that the sink renders all the time and a place in the
+    recording of its monitor is a time. Its clients get client (a Program given
+    sound=server does)."""
+
+    def __init__(self, work_dir, silence=True):
+        self.dir = os.path.join(work_dir, "pulse")
+        os.makedirs(self.dir, mode=0o700)
+        self.socket = os.path.join(self.dir, "native")
+        self.log_path = os.path.join(self.dir, "server.log")
+        self.process = None
+        self.silence = None
+        self.with_silence = silence
+        config = os.path.join(self.dir, "client.conf")
+        with open(config, "w") as out:
+            out.write("autospawn = no\n")
+        self.client = {
+            "PULSE_SERVER": "unix:" + self.socket,
+            "PULSE_CLIENTCONFIG": config,
+            "PULSE_COOKIE": os.path.join(self.dir, "cookie"),
+        }
+
+    def env(self):
+        """The environment of the server and of its tools."""
+        env = dict(os.environ)
+        env.update(self.client)
+        env["HOME"] = self.dir
+        env["XDG_RUNTIME_DIR"] = self.dir
+        env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")
+        env["PULSE_STATE_PATH"] = os.path.join(self.dir, "state")
+        env["PULSE_RUNTIME_PATH"] = self.dir
+        return env
+
+    def __enter__(self):
+        need_tools("pulseaudio", "pactl", "pacat", "parec",
+                   packages="pulseaudio, pulseaudio-utils")
+        # Not the system-wide server, also when started as root.
+        command = ["pulseaudio", "-n", "--daemonize=no", "--system=false",
+                   "--exit-idle-time=-1", "--use-pid-file=false", "--realtime=false",
+                   "--high-priority=false", "--log-target=stderr",
+                   "-L", "module-null-sink sink_name=%s" % SINK,
+                   "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket]
+        self.process = start_process(command, env=self.env(), log_path=self.log_path)
+        try:
+            if not wait_until(self.answers, 15, 0.1):
+                raise Failure("the private PulseAudio server did not start: " + self.log())
+            if not self.with_silence:
+                return self
+            # A silent stream with a short latency: the sink renders in small
+            # blocks all the time, so sounds are mixed in at once.
+            with open("/dev/zero", "rb") as zeros:
+                self.silence = start_process(
+                    ["pacat", "--playback", "--raw", "--format=s16le", "--rate=%d" % RATE,
+                     "--channels=1", "--latency-msec=10", "--device=" + SINK],
+                    env=self.env(), stdin=zeros)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def answers(self):
+        if self.process.poll() is not None:
+            raise Failure("the private PulseAudio server ended: " + self.log())
+        result = subprocess.run(["pactl", "info"], env=self.env(), capture_output=True,
+                                timeout=10, check=False)
+        return result.returncode == 0
+
+    def log(self):
+        with open(self.log_path, "rb") as log:
+            return log.read().decode(errors="replace")[-2000:]
+
+    def samples(self):
+        """Names of the samples cached in the server."""
+        output = run_tool(["pactl", "list", "samples", "short"], env=self.env()).decode()
+        return [line.split("\t")[1] for line in output.splitlines() if "\t" in line]
+
+    def hang(self):
+        """Stops the server as if it hung: it takes connections but answers nothing."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self.process.pid, signal.SIGCONT)
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.resume()
+        stop_process(self.silence)
+        stop_process(self.process)
+
+
+class Recorder:
+    """Records the sink's monitor and tells when sounds started, on time.monotonic()."""
+
+    def __init__(self, server):
+        self.server = server
+        self.data = bytearray()
+        self.arrivals = []  # (arrival time, samples received up to then)
+        self.process = None
+        self.thread = None
+
+    def __enter__(self):
+        self.process = start_process(
+            ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=1",
+             "--latency-msec=10", "--device=%s.monitor" % SINK],
+            env=self.server.env(), stdout=subprocess.PIPE)
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+        if not wait_until(lambda: len(self.data) >= RATE // 5, 10):
+            self.stop()
+            raise Failure("parec recorded nothing from the sink's monitor")
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def read(self):
+        stream = self.process.stdout.fileno()
+        while True:
+            chunk = os.read(stream, 4096)
+            if not chunk:
+                return
+            self.data += chunk
+            self.arrivals.append((time.monotonic(), len(self.data) // 2))
+
+    def stop(self):
+        stop_process(self.process)
+        if self.thread is not None:
+            self.thread.join(5)
+
+    def sounds(self):
+        """(start, length) of every sound so far, in seconds on time.monotonic().
+
+        Times count samples from the recording's start, so they hold only while the
+        server renders without a break.
+        """
+        # A sample reaches us some time after it was taken; the chunk that came
+        # soonest after its samples tells when the recording started.
+        origin = min(arrival - count / RATE for arrival, count in self.arrivals)
+        samples = array.array("h")
+        samples.frombytes(bytes(self.data[:len(self.data) // 2 * 2]))
+        if sys.byteorder != "little":
+            samples.byteswap()
+        found = []
+        start = last = None
+        for index, value in enumerate(samples):
+            if -LOUD <= value <= LOUD:
+                continue
+            if last is not None and index - last <= GAP * RATE:
+                last = index
+                continue
+            if start is not None:
+                found.append((start, last))
+            start = last = index
+        if start is not None:
+            found.append((start, last))
+        return [(origin + first / RATE, (end - first) / RATE) for first, end in found]

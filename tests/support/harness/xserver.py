@@ -1,0 +1,275 @@
+"""A private Xvfb display and what a user does on it: windows found by their title,
+clicks and keys through xdotool, screenshots through ImageMagick's import, and
+close requests as a window manager sends them."""
+
+import ctypes
+import ctypes.util
+import os
+import re
+import select
+import subprocess
+import time
+
+from .processes import (Failure, need_tools, run_tool, start_process, stop_process,
+                        wait_until)
+from .screen import Shot
+
+SCREEN_WIDTH = 1024
+SCREEN_HEIGHT = 768
+
+
+class XServer:
+    """A private Xvfb display of 1024 x 768 pixels, stopped on leaving the with block.
+
+    Programs find it through env(); platform is the Qt platform plugin that draws on
+    it. Windows are named by xdotool's window ids (decimal strings).
+    """
+
+    platform = "xcb"
+
+    def __init__(self, work_dir):
+        self.work_dir = work_dir
+        self.width = SCREEN_WIDTH
+        self.height = SCREEN_HEIGHT
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        need_tools("Xvfb", "xdotool", "xwininfo", "import", "convert",
+                   packages="xvfb, xdotool, x11-utils, imagemagick")
+        read_end, write_end = os.pipe()
+        try:
+            self.process = start_process(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
+                log_path=self.log_path(), pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        try:
+            text = b""
+            deadline = time.monotonic() + 30
+            while not text.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(remaining, 0))
+                if not ready:
+                    raise Failure("Xvfb did not report a display within 30 s")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise Failure("Xvfb stopped before it reported a display: " +
+                                  self.log_text())
+                text += chunk
+            self.display = ":" + text.decode().strip()
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def log_path(self):
+        return os.path.join(self.work_dir, "xvfb.log")
+
+    def log_text(self):
+        with open(self.log_path(), "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def stop(self):
+        stop_process(self.process)
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def env(self):
+        """The environment of a client of this display alone."""
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    # --- windows -----------------------------------------------------------
+
+    def find_windows(self, pattern, timeout=0, interval=0.05, while_waiting=None):
+        """Ids of visible windows whose title matches the regular expression, polled up
+        to timeout seconds; while_waiting() is called before every look."""
+        def search():
+            if while_waiting is not None:
+                while_waiting()
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                                    env=self.env(), capture_output=True, timeout=10,
+                                    check=False)
+            return result.stdout.decode().split()
+        return wait_until(search, timeout, interval)
+
+    def wait_window(self, pattern, timeout, while_waiting=None, interval=0.05):
+        """The first visible window whose title matches, or a failure after timeout."""
+        found = self.find_windows(pattern, timeout, interval, while_waiting)
+        if not found:
+            raise Failure("no visible window named %r within %.0f s" % (pattern, timeout))
+        return found[0]
+
+    def geometry(self, window):
+        """The window's client area: ((left, top) on the screen, (width, height))."""
+        text = run_tool(["xwininfo", "-id", window], env=self.env()).decode(errors="replace")
+        info = {}
+        for line in text.splitlines():
+            key, _, value = line.strip().partition(":")
+            value = value.strip()
+            if value.lstrip("-").isdigit():
+                info[key] = int(value)
+        return ((info["Absolute upper-left X"], info["Absolute upper-left Y"]),
+                (info["Width"], info["Height"]))
+
+    def window_name(self, window):
+        return run_tool(["xdotool", "getwindowname", window], env=self.env()).decode().strip()
+
+    def window_pid(self, window):
+        """The process that owns the window, as it told the window system."""
+        return int(run_tool(["xdotool", "getwindowpid", window], env=self.env()).decode())
+
+    # --- input and output --------------------------------------------------
+
+    def screenshot(self, origin=(0, 0)):
+        """The whole screen now, read from the given origin."""
+        data = run_tool(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env())
+        if len(data) != self.width * self.height * 3:
+            raise Failure("screenshot has %d bytes, not %d" %
+                          (len(data), self.width * self.height * 3))
+        return Shot(data, self.width, self.height, origin)
+
+    def click(self, x, y):
+        """A click of the left mouse button at screen pixel (x, y)."""
+        run_tool(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+                 env=self.env())
+
+    def press_keys(self, window, keys):
+        """Gives the window the keyboard focus and presses the keys one after another
+        (xdotool key names such as "Tab", "shift+Tab", "space", "alt+f")."""
+        run_tool(["xdotool", "windowfocus", "--sync", window], env=self.env())
+        run_tool(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env())
+
+    def type_text(self, window, text):
+        """Gives the window the keyboard focus and types the text."""
+        run_tool(["xdotool", "windowfocus", "--sync", window], env=self.env())
+        run_tool(["xdotool", "type", "--delay", "20", text], env=self.env())
+
+    def request_close(self, window):
+        """Asks a window to close as a window manager does for its close button.
+
+        Sends the WM_PROTOCOLS client message WM_DELETE_WINDOW, which the window
+        must have named among its protocols; the program decides what to do with
+        it (xdotool windowclose would destroy the window instead).
+        """
+        xlib = _xlib()
+        display = xlib.XOpenDisplay(self.display.encode())
+        if not display:
+            raise Failure("cannot open display %s" % self.display)
+        try:
+            window_id = int(window, 0)
+            protocols = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            delete = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            atoms = ctypes.POINTER(ctypes.c_ulong)()
+            count = ctypes.c_int(0)
+            named = []
+            if xlib.XGetWMProtocols(display, window_id, ctypes.byref(atoms),
+                                    ctypes.byref(count)):
+                named = [atoms[i] for i in range(count.value)]
+                xlib.XFree(atoms)
+            if delete not in named:
+                raise Failure("window %s does not take WM_DELETE_WINDOW requests" % window)
+            event = _XEvent()
+            event.xclient.type = _CLIENT_MESSAGE
+            event.xclient.window = window_id
+            event.xclient.message_type = protocols
+            event.xclient.format = 32
+            event.xclient.data[0] = delete
+            event.xclient.data[1] = _CURRENT_TIME
+            if not xlib.XSendEvent(display, window_id, 0, _NO_EVENT_MASK, ctypes.byref(event)):
+                raise Failure("XSendEvent refused the close request for window %s" % window)
+            xlib.XSync(display, 0)
+        finally:
+            xlib.XCloseDisplay(display)
+
+
+class MapWatcher:
+    """Tells when the next top-level window is mapped on the display, via xev."""
+
+    def __init__(self, xserver):
+        need_tools("xev", "stdbuf", packages="x11-utils, coreutils")
+        self.process = start_process(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                     env=xserver.env(), stdout=subprocess.PIPE)
+        self.buffer = b""
+        # xev prints its own window's events too; wait until it is listening.
+        time.sleep(0.3)
+        self.drain()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def drain(self):
+        """Forgets every event so far."""
+        while select.select([self.process.stdout], [], [], 0)[0]:
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                break
+        self.buffer = b""
+
+    def wait_map(self, timeout, check):
+        """time.monotonic() when a window not override-redirect was mapped; check() is
+        called while waiting."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready = select.select([self.process.stdout], [], [], 0.05)[0]
+            check()
+            if not ready:
+                continue
+            self.buffer += os.read(self.process.stdout.fileno(), 65536)
+            for match in re.finditer(rb"MapNotify event.*?override (\w+)", self.buffer, re.S):
+                if match.group(1) == b"NO":
+                    return time.monotonic()
+        raise Failure("no window was mapped within %d s" % timeout)
+
+    def stop(self):
+        stop_process(self.process)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    # Xlib's XEvent is 24 longs whatever the kind of event.
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+_NO_EVENT_MASK = 0
+_CURRENT_TIME = 0
+
+
+def _xlib():
+    name = ctypes.util.find_library("X11")
+    if name is None:
+        raise Failure("libX11 not found; it is needed to send a close request")
+    xlib = ctypes.CDLL(name)
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetWMProtocols.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                     ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                     ctypes.POINTER(ctypes.c_int)]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
