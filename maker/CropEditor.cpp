@@ -38,8 +38,10 @@ CropEditor::CropEditor(const QString& placeCaption, QImage upright, const PhotoC
     centre_ = new QPushButton(QStringLiteral("&Größtes Quadrat"), this);
     centre_->setToolTip(QStringLiteral("Das größte Quadrat in der Mitte des Fotos, wie am Anfang"));
     for (QPushButton* button : {turnLeft_, turnRight_, centre_}) {
-        // Return stays with "Übernehmen" whichever button was used.
+        // Return stays with "Übernehmen", and the keys with the photo,
+        // whichever button was clicked.
         button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
     }
     connect(turnLeft_, &QPushButton::clicked, this, [this] { view_->Turn(-1); });
     connect(turnRight_, &QPushButton::clicked, this, [this] { view_->Turn(1); });

@@ -34,7 +34,8 @@ protected:
                          [this](const QImage& picture) { emitted_ = picture; });
         editor_->resize(900, 600);
         editor_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor_.get()));
+        editor_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));
         view_ = editor_->View();
     }
 
@@ -103,6 +104,8 @@ TEST_F(CropEditorTest, KeysMoveResizeAndTurnTheSquareAndThePictureFollows) {
     QTest::mouseClick(editor_->TurnLeftButton(), Qt::LeftButton);
     EXPECT_TRUE(test::ShowsScene(editor_->Picture(), 3));
     EXPECT_EQ(emitted_, editor_->Picture());
+    // The buttons leave the keys with the photo.
+    EXPECT_EQ(QApplication::focusWidget(), view_);
 }
 
 TEST_F(CropEditorTest, TheMouseDragsTheSquareAndItsCorner) {
