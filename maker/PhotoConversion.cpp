@@ -42,7 +42,7 @@ QString Quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(name.isEmpty() ? path : name);
 }
 
-ConvertedPhoto Refused(QString problem) {
+UprightPhoto Refused(QString problem) {
     return {QImage(), std::move(problem)};
 }
 
@@ -70,16 +70,26 @@ QString OpenPhoto(const QString& path, QFile& file) {
     return QStringLiteral("%1 lässt sich nicht öffnen.").arg(Quoted(path));
 }
 
+// How small the JPEG decoder may make a photo: the shorter or the longer
+// side keeps at least `wanted` pixels.
+struct DecodedSide {
+    bool longer;
+    qint64 wanted;
+};
+// Twice a picture's side, so the final scaling still averages over several
+// pixels.
+constexpr DecodedSide ForPicture{false, 2 * PictureSide};
+constexpr DecodedSide ForCutting{true, WorkingPhotoSide};
+
 // The size to ask of the JPEG decoder, or an invalid size where it had better
 // decode whole. It scales by n/8 while decoding: asking for the whole pixels
-// just within its output keeps it at the smallest n that leaves the short side
-// at least twice a picture's side, so the final scaling still averages over
-// several pixels and nothing is scaled twice.
-QSize ReducedJpegSize(QSize stored) {
+// just within its output keeps it at the smallest n that leaves the side as
+// wanted, so nothing is scaled twice.
+QSize ReducedJpegSize(QSize stored, DecodedSide decoded) {
     const qint64 width = stored.width();
     const qint64 height = stored.height();
-    const qint64 shortSide = std::min(width, height);
-    const qint64 eighths = (8 * 2 * PictureSide + shortSide - 1) / shortSide;
+    const qint64 side = decoded.longer ? std::max(width, height) : std::min(width, height);
+    const qint64 eighths = (8 * decoded.wanted + side - 1) / side;
     if (eighths >= 8) {
         return QSize();
     }
@@ -125,28 +135,9 @@ QImage OnWhite(const QImage& image) {
     return result;
 }
 
-// The largest centred square, scaled to a picture's size.
-QImage SquarePicture(QImage image) {
-    PrepareForScaling(image);
-    const int side = std::min(image.width(), image.height());
-    const int left = (image.width() - side) / 2;
-    const int top = (image.height() - side) / 2;
-    // A view into the decoded pixels rather than a copy of them.
-    QImage square(image.constScanLine(top) + qsizetype{left} * (image.depth() / 8), side, side,
-                  image.bytesPerLine(), image.format());
-    square.setColorSpace(image.colorSpace());
-    QImage scaled =
-        square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.colorSpace().isValid() && scaled.colorSpace() != QColorSpace::SRgb) {
-        scaled.convertToColorSpace(QColorSpace::SRgb);
-    }
-    // Copies the pixels out while the decoded image still lives.
-    return OnWhite(scaled);
-}
-
-} // namespace
-
-ConvertedPhoto ConvertPhoto(const QString& photoPath) {
+// Reads the photo upright, decoded as small as `decoded` allows where the
+// decoder can scale.
+UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
     if (photoPath.isEmpty()) {
         return Refused(QStringLiteral("Kein Foto angegeben."));
     }
@@ -184,7 +175,7 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
         // The decoder then works on a fraction of the coefficients. The size
         // applies to the stored image; the turn comes after. Other decoders
         // would decode whole and scale afterwards, so they are not asked.
-        if (const QSize reduced = ReducedJpegSize(stored); reduced.isValid()) {
+        if (const QSize reduced = ReducedJpegSize(stored, decoded); reduced.isValid()) {
             reader.setScaledSize(reduced);
         }
     } else {
@@ -208,7 +199,58 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
         return Refused(unreadable);
     }
     file.close();
-    return {SquarePicture(std::move(image)), QString()};
+    return {std::move(image), QString()};
+}
+
+} // namespace
+
+QImage CutPicture(QImage upright, const PhotoCrop& crop) {
+    if (upright.isNull()) {
+        return QImage();
+    }
+    PrepareForScaling(upright);
+    const QRect cut = UprightSquare(crop, upright.size());
+    // A view into the decoded pixels rather than a copy of them.
+    QImage square(upright.constScanLine(cut.top()) + qsizetype{cut.left()} * (upright.depth() / 8),
+                  cut.width(), cut.height(), upright.bytesPerLine(), upright.format());
+    square.setColorSpace(upright.colorSpace());
+    QImage scaled =
+        square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.colorSpace().isValid() && scaled.colorSpace() != QColorSpace::SRgb) {
+        scaled.convertToColorSpace(QColorSpace::SRgb);
+    }
+    if (crop.quarterTurns % 4 != 0) {
+        // Turning the small picture rather than the photo: the same pixels.
+        scaled = scaled.transformed(QTransform().rotate(90.0 * crop.quarterTurns));
+    }
+    // Copies the pixels out while the decoded image still lives.
+    return OnWhite(scaled);
+}
+
+ConvertedPhoto ConvertPhoto(const QString& photoPath) {
+    UprightPhoto read = ReadUpright(photoPath, ForPicture);
+    if (read.image.isNull()) {
+        return {QImage(), std::move(read.problem)};
+    }
+    return {CutPicture(std::move(read.image), PhotoCrop{}), QString()};
+}
+
+UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
+    UprightPhoto read = ReadUpright(photoPath, ForCutting);
+    QImage& image = read.image;
+    if (image.isNull()) {
+        return read;
+    }
+    PrepareForScaling(image);
+    const int longSide = std::max(image.width(), image.height());
+    if (longSide > WorkingPhotoSide) {
+        const auto reduced = [longSide](int side) {
+            return std::max(1, static_cast<int>(qint64{side} * WorkingPhotoSide / longSide));
+        };
+        image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    return read;
 }
 
 void PreparePhotoDecoding() {

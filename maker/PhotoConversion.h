@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maker/PhotoCrop.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,23 @@ struct ConvertedPhoto {
 // files are opened, and files whose pixels would cost too much memory or time
 // are refused before decoding. Safe to call from several threads at once.
 ConvertedPhoto ConvertPhoto(const QString& photoPath);
+
+// A photo read to be cut by hand: upright, its longer side at most
+// WorkingPhotoSide pixels, so that holding it costs a few megabytes whatever
+// the photo's size.
+struct UprightPhoto {
+    QImage image;    // null when the photo gave none
+    QString problem; // why not, in German, naming the file
+};
+inline constexpr int WorkingPhotoSide = 1600;
+
+// Reads a photo as ConvertPhoto does, with the same checks and messages.
+UprightPhoto ReadWorkingPhoto(const QString& photoPath);
+
+// The picture of the crop's part of the upright photo: turned, scaled
+// smoothly to 80 x 80, transparent parts on white, RGB888. ConvertPhoto gives
+// the same for the default crop.
+QImage CutPicture(QImage upright, const PhotoCrop& crop);
 
 // Sets Qt's bound on every image a decoder allocates, which is one setting
 // for the whole process, to what photos need. The picture maker calls it once

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tandolo {
 
@@ -39,8 +40,7 @@ void PlaceEdits::ReadFolder(int place) {
     p.ownFile =
         !ownPath.isEmpty() && (QFileInfo::exists(ownPath) || QFileInfo(ownPath).isSymLink());
     p.saved = p.ownPicture ? own.image : p.shipped;
-    p.shown = p.saved;
-    p.change = PlaceChange::None;
+    p.edit = {p.saved, PlaceChange::None, {}};
 }
 
 OccupiedPlaces PlaceEdits::Occupied() const {
@@ -48,30 +48,74 @@ OccupiedPlaces PlaceEdits::Occupied() const {
     for (int place = 0; place < PlaceCount; ++place) {
         const Place& p = At(place);
         occupied[static_cast<std::size_t>(place)] =
-            p.change == PlaceChange::NewPicture || (p.change == PlaceChange::None && p.ownPicture);
+            p.edit.change == PlaceChange::NewPicture ||
+            (p.edit.change == PlaceChange::None && p.ownPicture);
     }
     return occupied;
 }
 
 bool PlaceEdits::HasChanges() const {
     for (const Place& p : places_) {
-        if (p.change != PlaceChange::None) {
+        if (p.edit.change != PlaceChange::None) {
             return true;
         }
     }
     return false;
 }
 
-void PlaceEdits::SetPicture(int place, const QImage& picture) {
-    Place& p = At(place);
-    p.shown = picture;
-    p.change = PlaceChange::NewPicture;
+void PlaceEdits::BeginStep() {
+    if (steps_.empty() || !steps_.back().empty()) {
+        steps_.emplace_back();
+    }
+}
+
+void PlaceEdits::Remember(int place) {
+    if (steps_.empty()) {
+        steps_.emplace_back();
+    }
+    Step& step = steps_.back();
+    // The first change in a step is the one to go back before.
+    if (std::none_of(step.begin(), step.end(),
+                     [place](const auto& kept) { return kept.first == place; })) {
+        step.emplace_back(place, At(place).edit);
+    }
+}
+
+void PlaceEdits::SetPicture(int place, const QImage& picture, PhotoSource source) {
+    Remember(place);
+    At(place).edit = {picture, PlaceChange::NewPicture, std::move(source)};
 }
 
 void PlaceEdits::Remove(int place) {
     Place& p = At(place);
-    p.shown = p.shipped;
-    p.change = p.ownFile ? PlaceChange::Removed : PlaceChange::None;
+    Remember(place);
+    if (p.edit.change == PlaceChange::NewPicture) {
+        p.edit = {p.saved, PlaceChange::None, {}};
+    } else {
+        p.edit = {p.shipped, p.ownFile ? PlaceChange::Removed : PlaceChange::None, {}};
+    }
+}
+
+bool PlaceEdits::CanUndo() const {
+    return std::any_of(steps_.begin(), steps_.end(),
+                       [](const Step& step) { return !step.empty(); });
+}
+
+std::vector<int> PlaceEdits::Undo() {
+    while (!steps_.empty() && steps_.back().empty()) {
+        steps_.pop_back();
+    }
+    if (steps_.empty()) {
+        return {};
+    }
+    std::vector<int> places;
+    for (auto& [place, edit] : steps_.back()) {
+        At(place).edit = std::move(edit);
+        places.push_back(place);
+    }
+    steps_.pop_back();
+    std::sort(places.begin(), places.end());
+    return places;
 }
 
 QStringList PlaceEdits::Save() {
@@ -79,9 +123,9 @@ QStringList PlaceEdits::Save() {
     for (int place = 0; place < PlaceCount; ++place) {
         Place& p = At(place);
         QString problem;
-        if (p.change == PlaceChange::NewPicture) {
-            problem = WritePicture(p.shown, ownFolder_, place);
-        } else if (p.change == PlaceChange::Removed) {
+        if (p.edit.change == PlaceChange::NewPicture) {
+            problem = WritePicture(p.edit.shown, ownFolder_, place);
+        } else if (p.edit.change == PlaceChange::Removed) {
             problem = RemovePicture(ownFolder_, place);
         } else {
             continue;
@@ -92,6 +136,7 @@ QStringList PlaceEdits::Save() {
             problems.append(problem);
         }
     }
+    steps_.clear();
     return problems;
 }
 

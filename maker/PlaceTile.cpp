@@ -2,6 +2,7 @@
 
 #include "picturefiles/PicturePlaces.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -77,6 +78,24 @@ void PlaceTile::Describe() {
     update();
 }
 
+void PlaceTile::SetDropTarget(bool target) {
+    if (dropTarget_ != target) {
+        dropTarget_ = target;
+        update();
+    }
+}
+
+void PlaceTile::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The first click of the two has chosen the place; the second only opens
+    // it, rather than unchoosing it again.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        emit Opened();
+        return;
+    }
+    QAbstractButton::mouseDoubleClickEvent(event);
+}
+
 QSize PlaceTile::sizeHint() const {
     QFont bold = font();
     bold.setBold(true);
@@ -91,7 +110,7 @@ QSize PlaceTile::sizeHint() const {
 void PlaceTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect pictureRect((width() - PictureSide) / 2, Margin, PictureSide, PictureSide);
-    if (isChecked()) {
+    if (isChecked() || dropTarget_) {
         painter.fillRect(pictureRect.adjusted(-MarkWidth, -MarkWidth, MarkWidth, MarkWidth),
                          palette().color(QPalette::Highlight));
     }

@@ -18,7 +18,8 @@ enum class TileState {
 
 // One place of the picture maker: the picture the game would show there,
 // the place's name under it and a word on its state. A click marks it as
-// the place where the next photos begin; a second click unmarks it.
+// the place where the next photos begin; a second click unmarks it. A double
+// click opens it.
 class PlaceTile final : public QAbstractButton {
     Q_OBJECT
 
@@ -32,6 +33,9 @@ public:
 
     void SetPicture(const QImage& picture);
     void SetState(TileState state);
+    // Marks the place where photos being dragged over it would begin.
+    void SetDropTarget(bool target);
+    bool DropTarget() const { return dropTarget_; }
     // Marks the picture in red as one a child could not tell from the
     // picture of the place named ("Platz c"); an empty name takes the mark
     // away.
@@ -40,8 +44,13 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // A double click: the parent wants to work on this place.
+    void Opened();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void Describe();
@@ -49,6 +58,7 @@ private:
     int place_;
     QImage picture_;
     TileState state_ = TileState::Shipped;
+    bool dropTarget_ = false;
     QString lookAlike_;
 };
 

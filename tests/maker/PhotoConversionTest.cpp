@@ -183,6 +183,62 @@ TEST_F(PhotoConversion, DecodesLargeJpegsAtAReducedSize) {
               Lossy);
 }
 
+// A photo cut by hand is read once, upright and at a working size; every
+// square and turn chosen on that copy gives the picture of that part of the
+// photo, whatever size the copy has.
+TEST_F(PhotoConversion, CutsTheChosenSquareTurnedFromAWorkingCopy) {
+    const QSize size(3200, 2400);
+    const QImage scene = Scene(size);
+    const QString photo =
+        Photo("gedreht.jpg", test::WithExifOrientation(Encoded(StoredFor(scene, 6), "jpeg"), 6));
+    // Far too little for the whole photo (30 MB), enough for half its sides.
+    QImageReader::setAllocationLimit(16);
+    const UprightPhoto working = ReadWorkingPhoto(photo);
+    PreparePhotoDecoding();
+    ASSERT_EQ(working.problem, QString());
+    EXPECT_EQ(working.image.size(), QSize(WorkingPhotoSide, WorkingPhotoSide * 3 / 4));
+
+    const auto turned = [](int quarterTurns) {
+        return [quarterTurns](const QImage& picture, int tolerance) {
+            return test::ShowsScene(picture, quarterTurns, tolerance);
+        };
+    };
+    const auto only = [](QRgb colour) {
+        return [colour](const QImage& picture, int tolerance) {
+            return test::ShowsOnly(picture, colour, tolerance);
+        };
+    };
+    // The scene's centred square is x 400..2800, its quadrants 1200 wide.
+    const struct {
+        const char* name;
+        PhotoCrop crop;
+        std::function<::testing::AssertionResult(const QImage&, int)> shows;
+    } cases[] = {
+        {"the largest centred square", {}, turned(0)},
+        {"turned once", {1, {}}, turned(1)},
+        {"turned twice", {2, {}}, turned(2)},
+        {"turned three times", {3, {}}, turned(3)},
+        {"inside the upper left quadrant",
+         {0, {500.0 / 3200, 100.0 / 2400, 1000.0 / 3200, 1000.0 / 2400}},
+         only(qRgb(230, 20, 20))},
+        // Turned, the photo is 2400 wide and 3200 high, and the lower right
+        // quadrant lies at its left, from 1600 down.
+        {"inside the lower right quadrant of the turned photo",
+         {1, {100.0 / 2400, 1700.0 / 3200, 1000.0 / 2400, 1000.0 / 3200}},
+         only(qRgb(240, 220, 20))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = CutPicture(working.image, c.crop);
+        EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+        EXPECT_TRUE(c.shows(picture, Lossy));
+        EXPECT_TRUE(c.shows(CutPicture(scene, c.crop), 0)) << "the same part of the whole photo";
+    }
+    EXPECT_EQ(CutPicture(scene, {}),
+              ConvertPhoto(Photo("gerade.png", Encoded(scene, "png"))).picture)
+        << "the default crop is what the conversion makes";
+}
+
 // Qt bounds what a decoder allocates with one setting for the whole process.
 // Reading the places' bitmaps once lowered it for a moment, and a large photo
 // converted on another thread just then was refused.
@@ -279,9 +335,14 @@ TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ConvertedPhoto converted = ConvertPhoto(c.make(Path(QString::fromUtf8(c.name))));
+        const QString photo = c.make(Path(QString::fromUtf8(c.name)));
+        const ConvertedPhoto converted = ConvertPhoto(photo);
         EXPECT_EQ(converted.problem, QString::fromUtf8(c.problem));
         EXPECT_TRUE(converted.picture.isNull());
+        // Read again to be cut by hand: the same checks.
+        const UprightPhoto working = ReadWorkingPhoto(photo);
+        EXPECT_EQ(working.problem, QString::fromUtf8(c.problem));
+        EXPECT_TRUE(working.image.isNull());
     }
 }
 

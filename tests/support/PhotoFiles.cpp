@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -58,6 +59,16 @@ QRgb SceneColour(int x, int y) {
     return Quadrants[y < 40 ? 0 : 1][x < 40 ? 0 : 1];
 }
 
+QRgb TurnedSceneColour(int x, int y, int quarterTurns) {
+    for (int turn = 0; turn < quarterTurns; ++turn) {
+        // Back one turn: the turned picture's (x, y) was at (y, 79 - x).
+        const int previousX = y;
+        y = 79 - x;
+        x = previousX;
+    }
+    return SceneColour(x, y);
+}
+
 const std::vector<QPoint>& ScenePoints() {
     static const std::vector<QPoint> points = [] {
         std::vector<QPoint> all;
@@ -76,6 +87,35 @@ const std::vector<QPoint>& ScenePoints() {
 int ColourDistance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});
+}
+
+namespace {
+
+::testing::AssertionResult Shows(const QImage& picture, int tolerance,
+                                 const std::function<QRgb(int, int)>& expected) {
+    if (picture.size() != QSize(80, 80)) {
+        return ::testing::AssertionFailure() << "no 80 x 80 picture";
+    }
+    for (const QPoint& p : ScenePoints()) {
+        const QRgb want = expected(p.x(), p.y());
+        if (ColourDistance(picture.pixel(p), want) > tolerance) {
+            return ::testing::AssertionFailure()
+                   << "at " << p.x() << "," << p.y() << ": " << std::hex << picture.pixel(p)
+                   << " instead of " << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+::testing::AssertionResult ShowsScene(const QImage& picture, int quarterTurns, int tolerance) {
+    return Shows(picture, tolerance,
+                 [quarterTurns](int x, int y) { return TurnedSceneColour(x, y, quarterTurns); });
+}
+
+::testing::AssertionResult ShowsOnly(const QImage& picture, QRgb colour, int tolerance) {
+    return Shows(picture, tolerance, [colour](int, int) { return colour; });
 }
 
 QByteArray Encoded(const QImage& image, const char* format) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace tandolo::test {
@@ -14,6 +15,8 @@ QImage Scene(QSize size);
 
 // The colour a picture made from a scene should have at (x, y).
 QRgb SceneColour(int x, int y);
+// The same when the scene was turned clockwise by quarter turns.
+QRgb TurnedSceneColour(int x, int y, int quarterTurns);
 
 // Points of an 80 x 80 picture where a wrong crop, turn or scale shows: the
 // middle of each quadrant and its pixels at the picture's edges.
@@ -21,6 +24,12 @@ const std::vector<QPoint>& ScenePoints();
 
 // The largest difference of the red, green and blue values.
 int ColourDistance(QRgb a, QRgb b);
+
+// Whether the picture shows the scene turned clockwise by quarter turns, or
+// only the colour, at the scene's points; a failure names a point.
+::testing::AssertionResult ShowsScene(const QImage& picture, int quarterTurns = 0,
+                                      int tolerance = 4);
+::testing::AssertionResult ShowsOnly(const QImage& picture, QRgb colour, int tolerance = 4);
 
 // The image as a file of the format ("png", "jpeg", ...), via Qt's writers.
 QByteArray Encoded(const QImage& image, const char* format);
