@@ -153,6 +153,9 @@ int RunCommandLine(const QStringList& arguments) {
         }
         Print(stdout, QStringLiteral("%1 → %2\n")
                           .arg(call.photos[i], QDir(folder).filePath(PictureFileName(place))));
+        if (!photo.note.isEmpty()) {
+            Complain(photo.note);
+        }
     }
     if (failures > 0) {
         Complain(QStringLiteral("%1 von %2 Fotos wurden nicht gespeichert.")

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int TileColumns = 9;
 
-// The photos ConvertPhoto reads here. Phones and cameras often write
-// upper-case extensions, and the dialog matches names case-sensitively.
-QStringList PhotoNameFilters() {
-    QStringList patterns;
-    for (const QString& pattern : PhotoNamePatterns()) {
-        patterns << pattern << pattern.toUpper();
-    }
-    return {QStringLiteral("Fotos (%1)").arg(patterns.join(u' ')),
-            QStringLiteral("Alle Dateien (*)")};
-}
-
 QString Photos(int count) {
     return count == 1 ? QStringLiteral("1 Foto") : QStringLiteral("%1 Fotos").arg(count);
 }
@@ -182,7 +171,10 @@ int MakerWindow::ChosenPlace() const {
 void MakerWindow::ChoosePhotos() {
     QFileDialog dialog(this, QStringLiteral("Fotos wählen"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(PhotoNameFilters());
+    // The filter's name lists the formats; its patterns, written for any
+    // case, would only confuse.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(PhotoDialogFilters());
     if (lastFolder_.isEmpty()) {
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         lastFolder_ = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
@@ -221,6 +213,7 @@ void MakerWindow::AddPhotos(const QStringList& photos) {
     batchProblems_ = problems;
     batchDone_ = 0;
     batchConverted_ = 0;
+    batchNotes_ = 0;
     for (int place : places) {
         ShowPlace(place);
     }
@@ -242,6 +235,11 @@ void MakerWindow::PhotoConverted(int index, const ConvertedPhoto& result) {
     if (result.problem.isEmpty() && !result.picture.isNull()) {
         edits_.SetPicture(place, result.picture);
         ++batchConverted_;
+        if (!result.note.isEmpty()) {
+            batchProblems_ << result.note;
+            ++batchNotes_;
+            SetProblems(batchProblems_);
+        }
     } else {
         batchProblems_ << (result.problem.isEmpty()
                                ? QStringLiteral("„%1“ gab kein Bild.")
@@ -272,8 +270,10 @@ void MakerWindow::BatchFinished() {
     if (batchConverted_ > 0) {
         text += QStringLiteral(" – noch nicht gespeichert");
     }
-    if (!batchProblems_.isEmpty()) {
+    if (batchProblems_.size() > batchNotes_) {
         text += QStringLiteral(". Was nicht ging, steht unten");
+    } else if (batchNotes_ > 0) {
+        text += QStringLiteral(". Hinweise stehen unten");
     }
     SetStatus(text + u'.');
     UpdateButtons();

@@ -84,6 +84,7 @@ private:
     QStringList batchProblems_;
     int batchDone_ = 0;
     int batchConverted_ = 0;
+    int batchNotes_ = 0; // of the lines in batchProblems_, notes on pictures made
     QString lastFolder_;
 };
 
