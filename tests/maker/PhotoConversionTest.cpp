@@ -196,6 +196,7 @@ TEST_F(PhotoConversion, RefusesDamagedPhotosButNotHarmlessJunk) {
     }();
     const QByteArray png = Encoded(Scene({600, 400}), "png");
     const QByteArray heic = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, false});
+    const QByteArray avif = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, true});
     // Entropy-coded data overwritten in the middle of the photo.
     QByteArray garbled = jpeg;
     for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i) {
@@ -212,6 +213,15 @@ TEST_F(PhotoConversion, RefusesDamagedPhotosButNotHarmlessJunk) {
         {"verwuerfelt.jpg", garbled, true},
         {"halb.png", png.left(png.size() / 2), true},
         {"halb.heic", heic.left(heic.size() / 2), true},
+        {"halb.avif", avif.left(avif.size() / 2), true},
+        // The header of a HEIC photo and nothing after it.
+        {"nur-kopf.heic", heic.left(64), true},
+        // One pixel of a GIF without the trailer that ends the file.
+        {"ohne-ende.gif",
+         QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF"
+                    "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0",
+                    34),
+         true},
         // Bytes before the end marker, and a video after it as some phones add.
         {"nachsatz.jpg", jpeg.left(jpeg.size() - 2) + QByteArray(3, '\0') + jpeg.right(2), false},
         {"mit-video.jpg", jpeg + QByteArray(5000, 'v'), false},
@@ -359,6 +369,16 @@ TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
              return path;
          },
          "„abgeschnitten.png“ ist beschädigt oder unvollständig."},
+        // A video: its first box is that of a HEIF file, but its brands are not.
+        {"video.heic",
+         [](const QString& path) {
+             test::WriteFile(path, QByteArray("\0\0\0\x18"
+                                              "ftypisom\0\0\2\0isommp41",
+                                              24) +
+                                       QByteArray(100, '\0'));
+             return path;
+         },
+         "„video.heic“ ist kein lesbares Bild."},
         // Qt reads this format, but it is no photo format.
         {"bild.ppm",
          [](const QString& path) {
