@@ -57,30 +57,21 @@ heif::GrowStatus WaitForFileSize(std::int64_t size, void* file) {
 }
 constexpr heif::Reader FileReader = {1, &Position, &Read, &Seek, &WaitForFileSize};
 
-// Owners of libheif's objects.
-struct ContextOwner {
+// Owner of one of libheif's objects, released by the library's function.
+template <typename Object, typename Released, void (*heif::Library::*Release)(Released*)>
+struct Owner {
     const heif::Library& library;
-    heif::Context* context;
-    ~ContextOwner() { library.contextFree(context); }
-};
-struct HandleOwner {
-    const heif::Library& library;
-    heif::ImageHandle* handle = nullptr;
-    ~HandleOwner() {
-        if (handle != nullptr) {
-            library.handleRelease(handle);
+    Object* object = nullptr;
+    ~Owner() {
+        if (object != nullptr) {
+            (library.*Release)(object);
         }
     }
 };
-struct ImageOwner {
-    const heif::Library& library;
-    heif::Image* image = nullptr;
-    ~ImageOwner() {
-        if (image != nullptr) {
-            library.imageRelease(image);
-        }
-    }
-};
+using ContextOwner = Owner<heif::Context, heif::Context, &heif::Library::contextFree>;
+using HandleOwner =
+    Owner<heif::ImageHandle, const heif::ImageHandle, &heif::Library::handleRelease>;
+using ImageOwner = Owner<heif::Image, const heif::Image, &heif::Library::imageRelease>;
 
 QSize HandleSize(const heif::Library& library, const heif::ImageHandle* handle) {
     return {library.handleWidth(handle), library.handleHeight(handle)};
@@ -208,37 +199,37 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
     }
     const heif::Library& library = *loaded;
     ContextOwner context{library, library.contextAlloc()};
-    if (context.context == nullptr) {
+    if (context.object == nullptr) {
         result.outcome = HeifOutcome::TooLarge;
         return result;
     }
     // The maker decodes two photos at once already.
     if (library.setMaxDecodingThreads != nullptr) {
-        library.setMaxDecodingThreads(context.context, 1);
+        library.setMaxDecodingThreads(context.object, 1);
     }
     if (const heif::Error error =
-            library.readFromReader(context.context, &FileReader, &file, nullptr);
+            library.readFromReader(context.object, &FileReader, &file, nullptr);
         error.code != heif::ErrorOk) {
         result.outcome = error.code == heif::ErrorUnsupportedFiletype ? HeifOutcome::Unreadable
                                                                       : HeifOutcome::Damaged;
         return result;
     }
     HandleOwner primary{library};
-    if (library.primaryImageHandle(context.context, &primary.handle).code != heif::ErrorOk) {
+    if (library.primaryImageHandle(context.object, &primary.object).code != heif::ErrorOk) {
         result.outcome = HeifOutcome::Damaged;
         return result;
     }
-    result.size = HandleSize(library, primary.handle);
+    result.size = HandleSize(library, primary.object);
     if (result.size.isEmpty()) {
         result.outcome = HeifOutcome::Damaged;
         return result;
     }
 
     HandleOwner thumbnail{library,
-                          Thumbnail(library, primary.handle, result.size, thumbnailShortSide)};
+                          Thumbnail(library, primary.object, result.size, thumbnailShortSide)};
     const heif::ImageHandle* source =
-        thumbnail.handle != nullptr ? thumbnail.handle : primary.handle;
-    if (source == primary.handle &&
+        thumbnail.object != nullptr ? thumbnail.object : primary.object;
+    if (source == primary.object &&
         qint64{result.size.width()} * result.size.height() > maxWholePixels) {
         result.outcome = HeifOutcome::TooLarge;
         return result;
@@ -257,20 +248,20 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
     }
     ImageOwner decoded{library};
     const heif::Error error = library.decodeImage(
-        source, &decoded.image, heif::ColorspaceRgb,
+        source, &decoded.object, heif::ColorspaceRgb,
         alpha ? heif::ChromaInterleavedRgba : heif::ChromaInterleavedRgb, options);
     if (options != nullptr) {
         library.decodingOptionsFree(options);
     }
-    if (error.code != heif::ErrorOk || decoded.image == nullptr) {
+    if (error.code != heif::ErrorOk || decoded.object == nullptr) {
         result.outcome = DecodeFailure(error);
         return result;
     }
     int stride = 0;
     const std::uint8_t* pixels =
-        library.planeReadonly(decoded.image, heif::ChannelInterleaved, &stride);
-    const QSize size(library.imageWidth(decoded.image, heif::ChannelInterleaved),
-                     library.imageHeight(decoded.image, heif::ChannelInterleaved));
+        library.planeReadonly(decoded.object, heif::ChannelInterleaved, &stride);
+    const QSize size(library.imageWidth(decoded.object, heif::ChannelInterleaved),
+                     library.imageHeight(decoded.object, heif::ChannelInterleaved));
     if (pixels == nullptr || size.isEmpty() || stride < size.width() * (alpha ? 4 : 3)) {
         result.outcome = HeifOutcome::Damaged;
         return result;
@@ -281,8 +272,8 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
         return result;
     }
     QColorSpace colourSpace = ColourSpace(library, source);
-    if (!colourSpace.isValid() && source != primary.handle) {
-        colourSpace = ColourSpace(library, primary.handle);
+    if (!colourSpace.isValid() && source != primary.object) {
+        colourSpace = ColourSpace(library, primary.object);
     }
     result.image.setColorSpace(colourSpace);
     result.outcome = HeifOutcome::Decoded;
