@@ -258,11 +258,13 @@ def make_heic_photos(folder, jpegs, thumbnail):
     return names
 
 
-def make_large_photo(folder, size):
+def make_large_photo(folder, size, tile):
+    """A photo of the size, the given one tiled across it: ImageMagick's
+    pixel cache bounds would make drawing one that large take many minutes."""
     name = os.path.join(folder, "gross%dx%d.jpg" % size)
     if not os.path.exists(name):
-        subprocess.run(["convert", "-size", "%dx%d" % size, "-seed", "7", "plasma:fractal",
-                        "-quality", "90", name], check=True)
+        subprocess.run(["convert", "-size", "%dx%d" % size, "tile:" + tile, "-quality", "90",
+                        name], check=True)
     return name
 
 
@@ -314,7 +316,7 @@ def formats_main(args):
         jpegs = make_photos(photo_dir, size)
         with_thumbnail = make_heic_photos(photo_dir, jpegs, True)
         without = make_heic_photos(photo_dir, jpegs, False)
-        large = make_large_photo(photo_dir, (1200, 900) if args.smoke else LARGE_SIZE)
+        large = make_large_photo(photo_dir, (1200, 900) if args.smoke else LARGE_SIZE, jpegs[0])
 
         name = "tandolo-bilder"
         jpeg = compare("JPEG", [
