@@ -177,6 +177,11 @@ QString TooLarge(const QString& path, QSize size, const QString& instead) {
         .arg(instead);
 }
 
+// What to do with a photo too large to be decoded whole.
+QString AsJpegOrSmaller() {
+    return QStringLiteral("Als JPEG gespeichert oder verkleinert lässt es sich verwenden.");
+}
+
 QString Damaged(const QString& path) {
     return QStringLiteral("%1 ist beschädigt oder unvollständig.").arg(Quoted(path));
 }
@@ -199,9 +204,7 @@ ConvertedPhoto ConvertHeif(const QString& path, QFile& file) {
     case HeifOutcome::Damaged:
         return Refused(Damaged(path));
     case HeifOutcome::TooLarge:
-        return Refused(TooLarge(path, photo.size,
-                                QStringLiteral("Als JPEG gespeichert oder verkleinert lässt es "
-                                               "sich verwenden.")));
+        return Refused(TooLarge(path, photo.size, AsJpegOrSmaller()));
     case HeifOutcome::Unreadable:
         break;
     }
@@ -245,8 +248,6 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
     }
     const qint64 pixels = qint64{stored.width()} * stored.height();
     const QString smaller = QStringLiteral("Verkleinert lässt es sich verwenden.");
-    const QString asJpeg =
-        QStringLiteral("Als JPEG gespeichert oder verkleinert lässt es sich verwenden.");
 
     QImage image;
     if (format == "jpeg") {
@@ -265,7 +266,7 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
         }
     } else {
         if (pixels > MaxPhotoPixels) {
-            return Refused(TooLarge(photoPath, stored, asJpeg));
+            return Refused(TooLarge(photoPath, stored, AsJpegOrSmaller()));
         }
         const QImage::Format decodedFormat = reader.imageFormat();
         const int bitsPerPixel =
@@ -273,7 +274,7 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
                              ? 0
                              : QImage::toPixelFormat(decodedFormat).bitsPerPixel());
         if (pixels * (bitsPerPixel / 8) > MaxDecodedBytes) {
-            return Refused(TooLarge(photoPath, stored, asJpeg));
+            return Refused(TooLarge(photoPath, stored, AsJpegOrSmaller()));
         }
         if (format == "bmp" && decodedFormat != QImage::Format_Invalid) {
             // The bitmap decoder fills a buffer of the right size and format
