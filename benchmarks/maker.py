@@ -152,6 +152,8 @@ def main():
                         help="small photos, no judgement: only checks that the script works")
     parser.add_argument("--formats", action="store_true",
                         help="JPEG with ImageMagick's size hint, HEIC, and a 108-megapixel JPEG")
+    parser.add_argument("--before", help="with --formats: an earlier tandolo-bilder to measure "
+                        "beside this one on the JPEGs")
     args = parser.parse_args()
     if args.formats:
         return formats_main(args)
@@ -319,8 +321,17 @@ def formats_main(args):
         large = make_large_photo(photo_dir, (1200, 900) if args.smoke else LARGE_SIZE, jpegs[0])
 
         name = "tandolo-bilder"
+        before = []
+        if args.before:
+            before_program = os.path.abspath(args.before)
+
+            def convert_before(folder):
+                result = run([before_program, "-o", folder] + jpegs, environment)
+                check_pictures(folder)
+                return result
+            before = [("tandolo-bilder before", convert_before)]
         jpeg = compare("JPEG", [
-            (name, maker(jpegs)),
+            (name, maker(jpegs))] + before + [
             ("ImageMagick", lambda f: magick_calls(jpegs, f)),
             ("ImageMagick with jpeg:size", lambda f: magick_calls(jpegs, f, hint=True)),
         ], args.rounds)
@@ -354,7 +365,8 @@ def formats_main(args):
     for label, peak in peaks.items():
         lines.append("| %s | %.1f MiB | %s |" % (label, peak / 1024,
                                                  "yes" if peak < MEMORY_BOUND_MIB * 1024 else "**no**"))
-    faster = all(medians[name][0] < min(m[0] for n, m in medians.items() if n != name)
+    faster = all(medians[name][0] < min(m[0] for n, m in medians.items()
+                                        if not n.startswith(name))
                  for medians in [jpeg] + list(heic.values()))
     bounded = peaks[next(iter(peaks))] < MEMORY_BOUND_MIB * 1024
     lines += ["", "maker faster everywhere: %s; 108-megapixel JPEG under %d MiB: %s"

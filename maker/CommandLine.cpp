@@ -97,8 +97,9 @@ Call Parse(const QStringList& arguments) {
 } // namespace
 
 int RunCommandLine(const QStringList& arguments) {
-    // The decoders' own warnings are English and technical; each photo that
-    // fails gets a German message instead. QT_LOGGING_RULES still shows them.
+    // Qt's own warnings are English and technical; each photo that fails
+    // gets a German message instead. The decoders' warnings are caught where
+    // photos are read, whatever the rules; QT_LOGGING_RULES shows the others.
     QLoggingCategory::setFilterRules(
         QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
     const Call call = Parse(arguments);
