@@ -16,6 +16,12 @@ one goes first changes from round to round; the figures are medians over the
 rounds, and the ratios are ImageMagick / maker. Exit status 2 when the maker is
 not faster.
 
+With --formats it measures the photos phones give instead (see
+formats_main): JPEG against ImageMagick with and without its JPEG size hint,
+HEIC with and without the thumbnail phones store against heif-convert
+followed by ImageMagick, and the peak memory of the maker for one photo of
+108 megapixels.
+
 Without --program it builds a release of tandolo-bilder into build-bench/
 first. --smoke makes small photos and judges nothing, only to keep the script
 working. Standard library only; needs ImageMagick.
@@ -132,7 +138,13 @@ def main():
     parser.add_argument("--markdown", action="store_true", help="print a markdown section")
     parser.add_argument("--smoke", action="store_true",
                         help="small photos, no judgement: only checks that the script works")
+    parser.add_argument("--formats", action="store_true",
+                        help="JPEG with ImageMagick's size hint, HEIC, and a 108-megapixel JPEG")
+    parser.add_argument("--before", help="with --formats: an earlier tandolo-bilder to measure "
+                        "beside this one on the JPEGs")
     args = parser.parse_args()
+    if args.formats:
+        return formats_main(args)
 
     if shutil.which("convert") is None:
         sys.exit("ImageMagick's convert is needed")
@@ -181,6 +193,165 @@ def main():
         text = text.replace("|", " ").replace("**", "")
     print(text)
     return 0 if faster or args.smoke else 2
+
+
+# --- The photos phones give: JPEG with the size hint, HEIC, very large ----
+
+MAGICK_TO_PICTURE = ["-resize", "80x80^", "-gravity", "center", "-extent", "80x80",
+                     "-colors", "16", "-type", "Palette"]
+LARGE_SIZE = (12000, 9000)  # 108 megapixels
+MEMORY_BOUND_MIB = 64
+
+
+def magick_calls(photos, folder, hint=False, from_heif=False):
+    """ImageMagick for each photo, after heif-convert for a HEIC photo."""
+    os.makedirs(folder)
+    wall = cpu = 0.0
+    peak = 0
+    for letter, photo in zip("abcdefghijklmnopqrstuvwxyz", photos):
+        picture = "BMP3:" + os.path.join(folder, "Picture%s.bmp" % letter)
+        source = photo
+        if from_heif:
+            source = os.path.join(folder, "%s.jpg" % letter)
+            w, c, p = run(["heif-convert", photo, source])
+            wall, cpu, peak = wall + w, cpu + c, max(peak, p)
+        command = ["convert"] + (["-define", "jpeg:size=320x320"] if hint else [])
+        w, c, p = run(command + [source] + MAGICK_TO_PICTURE + [picture])
+        wall, cpu, peak = wall + w, cpu + c, max(peak, p)
+    check_pictures(folder)
+    return wall, cpu, peak
+
+
+def make_heic_photos(folder, jpegs, thumbnail):
+    """HEIC photos of the JPEGs: 4:2:0, as phones write them, with a
+    thumbnail of 320 pixels as phones store one, or none."""
+    kind = "vorschau" if thumbnail else "ganz"
+    names = [os.path.join(folder, "%s-%s.heic" % (os.path.basename(j)[:-4], kind))
+             for j in jpegs]
+    for jpeg, name in zip(jpegs, names):
+        if not os.path.exists(name):
+            subprocess.run(["heif-enc", "-q", "80", "-p", "preset=ultrafast", "-p", "chroma=420"]
+                           + (["-t", "320"] if thumbnail else []) + ["-o", name, jpeg],
+                           check=True, stdout=subprocess.DEVNULL)
+    return names
+
+
+def make_large_photo(folder, size, tile):
+    """A photo of the size, the given one tiled across it: ImageMagick's
+    pixel cache bounds would make drawing one that large take many minutes."""
+    name = os.path.join(folder, "gross%dx%d.jpg" % size)
+    if not os.path.exists(name):
+        subprocess.run(["convert", "-size", "%dx%d" % size, "tile:" + tile, "-quality", "90",
+                        name], check=True)
+    return name
+
+
+def compare(label, contenders, rounds):
+    """Runs the contenders (name, function of a folder) in turn, round after
+    round, the first changing; gives the medians of each."""
+    results = {name: [] for name, _ in contenders}
+    with tempfile.TemporaryDirectory(prefix="tandolo-formats-") as scratch:
+        for round_number in range(rounds):
+            shift = round_number % len(contenders)
+            for name, function in contenders[shift:] + contenders[:shift]:
+                folder = os.path.join(scratch, "%s-%d" % (name.replace(" ", "-"), round_number))
+                results[name].append(function(folder))
+                shutil.rmtree(folder, ignore_errors=True)
+    return {name: tuple(statistics.median(r[i] for r in rows) for i in range(3))
+            for name, rows in results.items()}
+
+
+def table(title, medians, reference):
+    lines = ["### " + title, "",
+             "| program | wall time | processor time | peak memory of a process "
+             "| wall time / tandolo-bilder's |",
+             "|---|---|---|---|---|"]
+    for name, (wall, cpu, peak) in medians.items():
+        lines.append("| %s | %.2f s | %.2f s | %.1f MiB | %.1f |"
+                     % (name, wall, cpu, peak / 1024, wall / medians[reference][0]))
+    return lines + [""]
+
+
+def formats_main(args):
+    for tool in ("convert", "heif-enc", "heif-convert"):
+        if shutil.which(tool) is None:
+            sys.exit("%s is needed (ImageMagick, libheif-examples)" % tool)
+    program = os.path.abspath(args.program) if args.program else build_release(args.build_dir)
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+    def maker(photos):
+        def convert(folder):
+            result = run([program, "-o", folder] + photos, environment)
+            check_pictures(folder)
+            return result
+        return convert
+
+    with tempfile.TemporaryDirectory(prefix="tandolo-formats-photos-") as scratch:
+        photo_dir = args.photos or os.path.join(scratch, "photos")
+        os.makedirs(photo_dir, exist_ok=True)
+        size = SMOKE_PHOTO_SIZE if args.smoke else PHOTO_SIZE
+        jpegs = make_photos(photo_dir, size)
+        with_thumbnail = make_heic_photos(photo_dir, jpegs, True)
+        without = make_heic_photos(photo_dir, jpegs, False)
+        large = make_large_photo(photo_dir, (1200, 900) if args.smoke else LARGE_SIZE, jpegs[0])
+
+        name = "tandolo-bilder"
+        before = []
+        if args.before:
+            before_program = os.path.abspath(args.before)
+
+            def convert_before(folder):
+                result = run([before_program, "-o", folder] + jpegs, environment)
+                check_pictures(folder)
+                return result
+            before = [("tandolo-bilder before", convert_before)]
+        jpeg = compare("JPEG", [
+            (name, maker(jpegs))] + before + [
+            ("ImageMagick", lambda f: magick_calls(jpegs, f)),
+            ("ImageMagick with jpeg:size", lambda f: magick_calls(jpegs, f, hint=True)),
+        ], args.rounds)
+        heic = {}
+        for label, photos in (("with thumbnail", with_thumbnail), ("without", without)):
+            heic[label] = compare("HEIC " + label, [
+                (name, maker(photos)),
+                ("heif-convert + ImageMagick", lambda f, p=photos: magick_calls(p, f, from_heif=True)),
+            ], args.rounds)
+
+        peaks = {}
+        for label, photo in (("JPEG %d x %d" % ((1200, 900) if args.smoke else LARGE_SIZE), large),
+                             ("HEIC with thumbnail", with_thumbnail[0]),
+                             ("HEIC without thumbnail", without[0])):
+            with tempfile.TemporaryDirectory(prefix="tandolo-formats-one-") as folder:
+                peaks[label] = run([program, "-o", folder, photo], environment)[2]
+
+    info = machine()
+    megapixels = size[0] * size[1] / 1e6
+    lines = ["Machine: %d cores, %s; %s; %s." % (info["cores"], info["cpu"], info["magick"],
+                                                 info["system"]),
+             "%d photos of %d x %d pixels (%.0f megapixels), one `tandolo-bilder` call for all, "
+             "one call a photo for the others; %d rounds, the first program changing from round "
+             "to round; medians." % (PHOTOS, size[0], size[1], megapixels, args.rounds), ""]
+    lines += table("JPEG, quality 92", jpeg, name)
+    lines += table("HEIC with a 320-pixel thumbnail, as phones store one", heic["with thumbnail"],
+                   name)
+    lines += table("HEIC without a thumbnail (decoded whole)", heic["without"], name)
+    lines += ["### Peak memory of tandolo-bilder for one photo", "",
+              "| photo | peak resident memory | under %d MiB |" % MEMORY_BOUND_MIB, "|---|---|---|"]
+    for label, peak in peaks.items():
+        lines.append("| %s | %.1f MiB | %s |" % (label, peak / 1024,
+                                                 "yes" if peak < MEMORY_BOUND_MIB * 1024 else "**no**"))
+    faster = all(medians[name][0] < min(m[0] for n, m in medians.items()
+                                        if not n.startswith(name))
+                 for medians in [jpeg] + list(heic.values()))
+    bounded = peaks[next(iter(peaks))] < MEMORY_BOUND_MIB * 1024
+    lines += ["", "maker faster everywhere: %s; 108-megapixel JPEG under %d MiB: %s"
+              % ("yes" if faster else "**no**", MEMORY_BOUND_MIB, "yes" if bounded else "**no**")]
+    text = "\n".join(lines)
+    if not args.markdown:
+        text = text.replace("|", " ").replace("**", "")
+    print(text)
+    return 0 if (faster and bounded) or args.smoke else 2
 
 
 if __name__ == "__main__":

@@ -118,8 +118,9 @@ Call Parse(const QStringList& arguments) {
 } // namespace
 
 int RunCommandLine(const QStringList& arguments) {
-    // The decoders' own warnings are English and technical; each photo that
-    // fails gets a German message instead. QT_LOGGING_RULES still shows them.
+    // Qt's own warnings are English and technical; each photo that fails
+    // gets a German message instead. The decoders' warnings are caught where
+    // photos are read, whatever the rules; QT_LOGGING_RULES shows the others.
     QLoggingCategory::setFilterRules(
         QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
     const Call call = Parse(arguments);
@@ -191,6 +192,9 @@ int RunCommandLine(const QStringList& arguments) {
         board.Set(place, photo.picture, true);
         Print(stdout, QStringLiteral("%1 → %2\n")
                           .arg(call.photos[i], QDir(folder).filePath(PictureFileName(place))));
+        if (!photo.note.isEmpty()) {
+            Complain(photo.note);
+        }
     }
     // Pictures that were already there, put in by hand, may look alike too.
     for (const LookAlikePair& pair : board.LookAlikes()) {

@@ -38,17 +38,6 @@ namespace {
 constexpr int TileColumns = 9;
 constexpr int MaxProblemLines = 4;
 
-// The photos ConvertPhoto reads here. Phones and cameras often write
-// upper-case extensions, and the dialog matches names case-sensitively.
-QStringList PhotoNameFilters() {
-    QStringList patterns;
-    for (const QString& pattern : PhotoNamePatterns()) {
-        patterns << pattern << pattern.toUpper();
-    }
-    return {QStringLiteral("Fotos (%1)").arg(patterns.join(u' ')),
-            QStringLiteral("Alle Dateien (*)")};
-}
-
 // "„a“", "„a“ und „b“", "„a“, „b“ und „c“".
 QString Captions(const std::vector<int>& places) {
     QStringList quoted;
@@ -253,7 +242,10 @@ int MakerWindow::ChosenPlace() const {
 void MakerWindow::ChoosePhotos() {
     QFileDialog dialog(this, QStringLiteral("Fotos wählen"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(PhotoNameFilters());
+    // The filter's name lists the formats; its patterns, written for any
+    // case, would only confuse.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(PhotoDialogFilters());
     if (lastFolder_.isEmpty()) {
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         lastFolder_ = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
@@ -303,6 +295,7 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
     batchTaken_ = 0;
     batchDone_ = 0;
     batchConverted_ = 0;
+    batchNotes_ = 0;
     for (int place : places) {
         ShowPlace(place);
     }
@@ -353,6 +346,11 @@ void MakerWindow::TakePhoto(std::size_t index, const ConvertedPhoto& result) {
     if (problem.isEmpty()) {
         edits_.SetPicture(place, result.picture, {photo, PhotoCrop{}});
         ++batchConverted_;
+        if (!result.note.isEmpty()) {
+            batchProblems_ << result.note;
+            ++batchNotes_;
+            SetProblems(batchProblems_);
+        }
     } else {
         batchProblems_ << problem;
         SetProblems(batchProblems_);
@@ -377,8 +375,10 @@ void MakerWindow::BatchFinished() {
     if (batchConverted_ > 0) {
         text += QStringLiteral(" – noch nicht gespeichert");
     }
-    if (!batchProblems_.isEmpty()) {
+    if (batchProblems_.size() > batchNotes_) {
         text += QStringLiteral(". Was nicht ging, steht unten");
+    } else if (batchNotes_ > 0) {
+        text += QStringLiteral(". Hinweise stehen unten");
     }
     SetStatus(text + u'.');
     UpdateButtons();

@@ -132,6 +132,7 @@ private:
     std::size_t batchTaken_ = 0;
     int batchDone_ = 0;
     int batchConverted_ = 0;
+    int batchNotes_ = 0; // of the lines in batchProblems_, notes on pictures made
     QString lastFolder_;
     QStringList shownProblems_;
     QStringList lookAlikes_;

@@ -1,5 +1,8 @@
 #include "maker/PhotoConversion.h"
 
+#include "maker/DecoderWarnings.h"
+#include "maker/HeifPhoto.h"
+#include "maker/JpegFrame.h"
 #include "picturefiles/PicturePlaces.h"
 #include "picturefiles/RegularFile.h"
 
@@ -8,32 +11,22 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <optional>
 
 namespace tandolo {
 
 namespace {
 
-// The formats a photo may come in, as Qt's readers name them.
-struct PhotoFormat {
-    const char* name;
-    const char* patterns;
-};
-constexpr PhotoFormat PhotoFormats[] = {
-    {"jpeg", "*.jpg *.jpeg *.jpe"},
-    {"png", "*.png"},
-    {"bmp", "*.bmp *.dib"},
-    {"gif", "*.gif"},
-    {"webp", "*.webp"},
-    {"tiff", "*.tif *.tiff"},
-};
-
 // Bounds that keep a hostile or absurd file from costing much memory or time.
 // A 12-megapixel phone photo is far below them. Formats whose decoder cannot
-// scale are decoded whole, at four or eight bytes a pixel; the JPEG decoder
-// scales while decoding and needs far less.
+// scale are decoded whole, at four or eight bytes a pixel. The JPEG decoder
+// scales while decoding, to an eighth at most, so a JPEG of any size the
+// format allows needs little, unless it is progressive: then the decoder
+// holds all its coefficients at once, two bytes for each sample.
 constexpr qint64 MaxPhotoFileBytes = qint64{256} << 20;
 constexpr qint64 MaxPhotoPixels = 64'000'000;
 constexpr qint64 MaxDecodedBytes = qint64{256} << 20;
+constexpr qint64 MaxScaledJpegBytes = qint64{24} << 20;
 // Qt's own fence for every image a decoder allocates, for the whole process.
 constexpr int AllocationLimitMegabytes = 256;
 
@@ -43,12 +36,8 @@ QString Quoted(const QString& path) {
 }
 
 UprightPhoto Refused(QString problem) {
-    return {QImage(), std::move(problem)};
+    return {QImage(), std::move(problem), QString()};
 }
-
-bool IsPhotoFormat(const QByteArray& format) {
-    return std::any_of(std::begin(PhotoFormats), std::end(PhotoFormats),
-                       [&format](const PhotoFormat& known) { return format == known.name; });
 }
 
 // Opens the photo for reading if it is a regular file of sane size.
@@ -135,6 +124,89 @@ QImage OnWhite(const QImage& image) {
     return result;
 }
 
+// The file ends as its format says a whole file ends. A file cut short
+// otherwise reads without a word (GIF) or with a raw message from the
+// decoder's library on the terminal (PNG).
+bool EndsWhole(const QByteArray& head, QFile& file) {
+    const bool png = head.startsWith("\x89PNG\r\n\x1A\n");
+    const bool gif = head.startsWith("GIF87a") || head.startsWith("GIF89a");
+    if (!png && !gif) {
+        return true;
+    }
+    // Some writers leave a few bytes after the end.
+    const qint64 tail = std::min<qint64>(file.size(), 4096);
+    const qint64 start = file.pos();
+    QByteArray end;
+    if (file.seek(file.size() - tail)) {
+        end = file.read(tail);
+    }
+    file.seek(start);
+    if (png) {
+        return end.contains(QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
+    }
+    // A GIF's trailer; nothing but padding may follow it.
+    while (end.endsWith('\0')) {
+        end.chop(1);
+    }
+    return end.endsWith('\x3B');
+}
+
+QString Blurred(const QString& path, QSize upright) {
+    if (std::min(upright.width(), upright.height()) >= PictureSide) {
+        return QString();
+    }
+    return QStringLiteral("%1 ist nur %2 × %3 Pixel groß; das Bild wird unscharf aussehen.")
+        .arg(Quoted(path))
+        .arg(upright.width())
+        .arg(upright.height());
+}
+
+QString TooLarge(const QString& path, QSize size, const QString& instead) {
+    return QStringLiteral("%1 ist zu groß (%2 × %3 Pixel). %4")
+        .arg(Quoted(path))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(instead);
+}
+
+// What to do with a photo too large to be decoded whole.
+QString AsJpegOrSmaller() {
+    return QStringLiteral("Als JPEG gespeichert oder verkleinert lässt es sich verwenden.");
+}
+
+QString Damaged(const QString& path) {
+    return QStringLiteral("%1 ist beschädigt oder unvollständig.").arg(Quoted(path));
+}
+
+UprightPhoto ReadHeif(const QString& path, QFile& file, DecodedSide decoded) {
+    // For a picture a thumbnail of a picture's side will do; for cutting,
+    // only one as large as the working copy.
+    const int side = static_cast<int>(decoded.wanted);
+    const HeifPhoto photo = decoded.longer ? ReadHeifPhoto(file, side, side, MaxPhotoPixels)
+                                           : ReadHeifPhoto(file, PictureSide, side, MaxPhotoPixels);
+    switch (photo.outcome) {
+    case HeifOutcome::Decoded:
+        return {photo.image, QString(), Blurred(path, photo.size)};
+    case HeifOutcome::NoLibrary:
+        return Refused(QStringLiteral("%1 lässt sich nicht lesen: Für HEIC- und AVIF-Fotos "
+                                      "fehlt das Debian-Paket „libheif1“.")
+                           .arg(Quoted(path)));
+    case HeifOutcome::NoDecoder:
+        return Refused(QStringLiteral("%1 lässt sich nicht lesen: libheif fehlt der Decoder "
+                                      "dafür (Debian-Paket „%2“).")
+                           .arg(Quoted(path), photo.av1
+                                                  ? QStringLiteral("libheif-plugin-dav1d")
+                                                  : QStringLiteral("libheif-plugin-libde265")));
+    case HeifOutcome::Damaged:
+        return Refused(Damaged(path));
+    case HeifOutcome::TooLarge:
+        return Refused(TooLarge(path, photo.size, AsJpegOrSmaller()));
+    case HeifOutcome::Unreadable:
+        break;
+    }
+    return Refused(QStringLiteral("%1 ist kein lesbares Bild.").arg(Quoted(path)));
+}
+
 // Reads the photo upright, decoded as small as `decoded` allows where the
 // decoder can scale.
 UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
@@ -147,11 +219,20 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
     if (QString problem = OpenPhoto(photoPath, file); !problem.isEmpty()) {
         return Refused(std::move(problem));
     }
+    const QByteArray head = file.peek(256);
+    if (IsHeifFile(head)) {
+        return ReadHeif(photoPath, file, decoded);
+    }
+    if (!EndsWhole(head, file)) {
+        return Refused(Damaged(photoPath));
+    }
+    const std::optional<JpegFrame> jpegFrame = ReadJpegFrame(file);
+
     // No format given: the reader tells it by the content, whatever the name.
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
-    if (!IsPhotoFormat(format)) {
+    if (!IsQtPhotoFormat(format)) {
         return Refused(unreadable);
     }
     // As stored, before any turn by the EXIF orientation; bitmaps stored
@@ -161,31 +242,35 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
     if (stored.isEmpty()) {
         return Refused(unreadable);
     }
-    const QString tooLarge = QStringLiteral("%1 ist zu groß (%2 × %3 Pixel).")
-                                 .arg(Quoted(photoPath))
-                                 .arg(stored.width())
-                                 .arg(stored.height());
     const qint64 pixels = qint64{stored.width()} * stored.height();
-    if (pixels > MaxPhotoPixels) {
-        return Refused(tooLarge);
-    }
+    const QString smaller = QStringLiteral("Verkleinert lässt es sich verwenden.");
 
     QImage image;
     if (format == "jpeg") {
         // The decoder then works on a fraction of the coefficients. The size
         // applies to the stored image; the turn comes after. Other decoders
         // would decode whole and scale afterwards, so they are not asked.
-        if (const QSize reduced = ReducedJpegSize(stored, decoded); reduced.isValid()) {
+        const QSize reduced = ReducedJpegSize(stored, decoded);
+        const QSize decodedSize = reduced.isValid() ? reduced : stored;
+        if (qint64{decodedSize.width()} * decodedSize.height() * 4 > MaxScaledJpegBytes ||
+            (jpegFrame && jpegFrame->progressive &&
+             jpegFrame->coefficientBytes > MaxDecodedBytes)) {
+            return Refused(TooLarge(photoPath, stored, smaller));
+        }
+        if (reduced.isValid()) {
             reader.setScaledSize(reduced);
         }
     } else {
+        if (pixels > MaxPhotoPixels) {
+            return Refused(TooLarge(photoPath, stored, AsJpegOrSmaller()));
+        }
         const QImage::Format decodedFormat = reader.imageFormat();
         const int bitsPerPixel =
             std::max(32, decodedFormat == QImage::Format_Invalid
                              ? 0
                              : QImage::toPixelFormat(decodedFormat).bitsPerPixel());
         if (pixels * (bitsPerPixel / 8) > MaxDecodedBytes) {
-            return Refused(tooLarge);
+            return Refused(TooLarge(photoPath, stored, AsJpegOrSmaller()));
         }
         if (format == "bmp" && decodedFormat != QImage::Format_Invalid) {
             // The bitmap decoder fills a buffer of the right size and format
@@ -195,11 +280,19 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
             image.fill(0);
         }
     }
-    if (!reader.read(&image) || image.isNull()) {
-        return Refused(unreadable);
+    {
+        const DecoderWarnings warnings;
+        const bool read = reader.read(&image) && !image.isNull();
+        if (warnings.SawDamage() || !read) {
+            // The header read well, so the pixels after it are at fault.
+            return Refused(Damaged(photoPath));
+        }
     }
     file.close();
-    return {std::move(image), QString()};
+    // Scaled while decoding only where it was large.
+    const QString note =
+        reader.scaledSize().isValid() ? QString() : Blurred(photoPath, image.size());
+    return {std::move(image), QString(), note};
 }
 
 } // namespace
@@ -232,7 +325,7 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
     if (read.image.isNull()) {
         return {QImage(), std::move(read.problem)};
     }
-    return {CutPicture(std::move(read.image), PhotoCrop{}), QString()};
+    return {CutPicture(std::move(read.image), PhotoCrop{}), QString(), std::move(read.note)};
 }
 
 UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
@@ -255,17 +348,7 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
 
 void PreparePhotoDecoding() {
     QImageReader::setAllocationLimit(AllocationLimitMegabytes);
-}
-
-QStringList PhotoNamePatterns() {
-    const QList<QByteArray> installed = QImageReader::supportedImageFormats();
-    QStringList patterns;
-    for (const PhotoFormat& format : PhotoFormats) {
-        if (installed.contains(QByteArray(format.name))) {
-            patterns += QString::fromLatin1(format.patterns).split(u' ');
-        }
-    }
-    return patterns;
+    DecoderWarnings::Install();
 }
 
 } // namespace tandolo

@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
     qt6-translations-l10n libxcb1-dev libcanberra-dev
     libgtest-dev librapidcheck-dev
+    libheif1 libheif-dev libheif-examples
     xvfb xdotool x11-utils imagemagick python3
     desktop-file-utils appstream dpkg-dev file groff-base lintian devscripts
     fonts-dejavu-core fonts-liberation2

@@ -4,9 +4,11 @@
 
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
+#include "support/HeifFiles.h"
 #include "support/PhotoFiles.h"
 #include "support/WindowTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
@@ -39,18 +41,32 @@ bool CanWrite(const char* format) {
 // The photo as it is stored when the EXIF orientation asks for the display
 // to turn or mirror it into `shown`.
 QImage StoredFor(const QImage& shown, int orientation) {
+    const QImage clockwise = shown.transformed(QTransform().rotate(90));
+    const QImage anticlockwise = shown.transformed(QTransform().rotate(-90));
     switch (orientation) {
     case 2:
         return shown.mirrored(true, false);
     case 3:
         return shown.transformed(QTransform().rotate(180));
+    case 4:
+        return shown.mirrored(false, true);
+    case 5: // mirrored along the main diagonal
+        return clockwise.mirrored(true, false);
     case 6:
-        return shown.transformed(QTransform().rotate(-90));
+        return anticlockwise;
+    case 7: // mirrored along the other diagonal
+        return anticlockwise.mirrored(true, false);
     case 8:
-        return shown.transformed(QTransform().rotate(90));
+        return clockwise;
     default:
         return shown;
     }
+}
+
+// The scene turned half round: wherever the picture shows it instead of the
+// scene, the colours are wrong.
+QImage Decoy(QSize size) {
+    return Scene(size).transformed(QTransform().rotate(180));
 }
 
 std::vector<Conversion> Conversions() {
@@ -66,7 +82,7 @@ std::vector<Conversion> Conversions() {
         // Named as a JPEG, but a PNG inside: the content decides.
         {"eigentlich-png.jpg", Encoded(Scene({120, 160}), "png"), Lossless},
     };
-    for (const int orientation : {2, 3, 6, 8}) {
+    for (int orientation = 2; orientation <= 8; ++orientation) {
         cases.push_back(
             {"exif-" + std::to_string(orientation) + ".jpg",
              test::WithExifOrientation(Encoded(StoredFor(Scene({1600, 1200}), orientation), "jpeg"),
@@ -123,6 +139,126 @@ TEST_F(PhotoConversion, CutsTheCentredSquareUprightAndTheGameReadsItsPixels) {
                 << "at " << p.x() << "," << p.y() << ": " << std::hex << read.pixel(p);
         }
     }
+}
+
+// Each turn and mirror a HEIF file can ask for, from the thumbnail where it
+// is large enough and from the whole image otherwise. Where one of the two
+// holds the scene, the other holds a decoy, so the pixels tell which was used.
+TEST_F(PhotoConversion, ReadsHeifPhotosUprightFromTheirThumbnailOrWhole) {
+    const QSize photo(480, 360);
+    struct Case {
+        std::string name;
+        test::HeifFile file;
+    };
+    std::vector<Case> cases;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string turn = std::to_string(orientation);
+        cases.push_back({"ganz-" + turn + ".heic",
+                         {StoredFor(Scene(photo), orientation), orientation, QImage(), 0, false}});
+        cases.push_back({"vorschau-" + turn + ".heic",
+                         {StoredFor(Decoy(photo), orientation), orientation,
+                          StoredFor(Scene(photo), orientation), 240, false}});
+    }
+    // Too small a thumbnail for a picture.
+    cases.push_back({"kleine-vorschau.heic", {Scene(photo), 1, Decoy(photo), 64, false}});
+    cases.push_back({"bild.avif", {StoredFor(Scene(photo), 6), 6, QImage(), 0, true}});
+    cases.push_back({"vorschau.avif", {Decoy(photo), 1, Scene(photo), 240, true}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, test::HeifEncoded(c.file)));
+        ASSERT_EQ(converted.problem, QString());
+        EXPECT_EQ(converted.note, QString());
+        ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+        for (const QPoint& p : test::ScenePoints()) {
+            EXPECT_LE(
+                test::ColourDistance(converted.picture.pixel(p), test::SceneColour(p.x(), p.y())),
+                Lossy)
+                << "at " << p.x() << "," << p.y() << ": " << std::hex << converted.picture.pixel(p);
+        }
+    }
+}
+
+// A photo cut short by an interrupted copy, or garbled, must not become a
+// picture with grey or garbled parts; junk after the last pixels is common in
+// photos that are fine and must not be refused.
+TEST_F(PhotoConversion, RefusesDamagedPhotosButNotHarmlessJunk) {
+    const QImage scene = Scene({1600, 1200});
+    const QByteArray jpeg = Encoded(scene, "jpeg");
+    const QByteArray progressive = [&scene] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        EXPECT_TRUE(writer.write(scene));
+        return bytes;
+    }();
+    const QByteArray png = Encoded(Scene({600, 400}), "png");
+    const QByteArray heic = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, false});
+    const QByteArray avif = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, true});
+    // Entropy-coded data overwritten in the middle of the photo.
+    QByteArray garbled = jpeg;
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i) {
+        garbled[i] = static_cast<char>(0x5A ^ i);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"halb.jpg", jpeg.left(jpeg.size() / 2), true},
+        {"fast.jpg", jpeg.left(jpeg.size() - 40), true},
+        {"halb-progressiv.jpg", progressive.left(progressive.size() / 2), true},
+        {"verwuerfelt.jpg", garbled, true},
+        {"halb.png", png.left(png.size() / 2), true},
+        {"halb.heic", heic.left(heic.size() / 2), true},
+        {"halb.avif", avif.left(avif.size() / 2), true},
+        // The header of a HEIC photo and nothing after it.
+        {"nur-kopf.heic", heic.left(64), true},
+        // One pixel of a GIF without the trailer that ends the file.
+        {"ohne-ende.gif",
+         QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF"
+                    "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0",
+                    34),
+         true},
+        // Bytes before the end marker, and a video after it as some phones add.
+        {"nachsatz.jpg", jpeg.left(jpeg.size() - 2) + QByteArray(3, '\0') + jpeg.right(2), false},
+        {"mit-video.jpg", jpeg + QByteArray(5000, 'v'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StderrCapture stderrCapture;
+        const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, c.bytes));
+        EXPECT_EQ(stderrCapture.Text(), "") << "decoder messages reached the terminal";
+        if (c.damaged) {
+            EXPECT_EQ(converted.problem, QStringLiteral("„%1“ ist beschädigt oder unvollständig.")
+                                             .arg(QString::fromUtf8(c.name)));
+            EXPECT_TRUE(converted.picture.isNull());
+        } else {
+            EXPECT_EQ(converted.problem, QString());
+            EXPECT_LE(
+                test::ColourDistance(converted.picture.pixel(20, 59), test::SceneColour(20, 59)),
+                Lossy);
+        }
+    }
+}
+
+TEST_F(PhotoConversion, UsesASmallPhotoWithANoteThatItWillLookBlurred) {
+    const ConvertedPhoto small = ConvertPhoto(Photo("winzig.png", Encoded(Scene({60, 45}), "png")));
+    EXPECT_EQ(small.problem, QString());
+    EXPECT_EQ(small.picture.size(), QSize(80, 80));
+    EXPECT_EQ(small.note, QStringLiteral("„winzig.png“ ist nur 60 × 45 Pixel groß; das Bild wird "
+                                         "unscharf aussehen."));
+    // Turned upright first: the note gives the size as it is seen.
+    const ConvertedPhoto turned = ConvertPhoto(
+        Photo("gedreht.jpg",
+              test::WithExifOrientation(Encoded(StoredFor(Scene({60, 45}), 6), "jpeg"), 6)));
+    EXPECT_EQ(turned.note, QStringLiteral("„gedreht.jpg“ ist nur 60 × 45 Pixel groß; das Bild "
+                                          "wird unscharf aussehen."));
+    const ConvertedPhoto enough = ConvertPhoto(Photo("genug.png", Encoded(Scene({80, 80}), "png")));
+    EXPECT_EQ(enough.problem, QString());
+    EXPECT_EQ(enough.note, QString());
 }
 
 TEST_F(PhotoConversion, LaysTransparentPartsOnWhite) {
@@ -288,7 +424,17 @@ TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
              test::WriteFile(path, png.left(40));
              return path;
          },
-         "„abgeschnitten.png“ ist kein lesbares Bild."},
+         "„abgeschnitten.png“ ist beschädigt oder unvollständig."},
+        // A video: its first box is that of a HEIF file, but its brands are not.
+        {"video.heic",
+         [](const QString& path) {
+             test::WriteFile(path, QByteArray("\0\0\0\x18"
+                                              "ftypisom\0\0\2\0isommp41",
+                                              24) +
+                                       QByteArray(100, '\0'));
+             return path;
+         },
+         "„video.heic“ ist kein lesbares Bild."},
         // Qt reads this format, but it is no photo format.
         {"bild.ppm",
          [](const QString& path) {
@@ -316,13 +462,15 @@ TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
              test::WriteFile(path, test::WithPngSize(png, 60000, 60000));
              return path;
          },
-         "„riesig.png“ ist zu groß (60000 × 60000 Pixel)."},
+         "„riesig.png“ ist zu groß (60000 × 60000 Pixel). Als JPEG gespeichert oder "
+         "verkleinert lässt es sich verwenden."},
         {"riesig.jpg",
          [&jpeg](const QString& path) {
              test::WriteFile(path, test::WithJpegSize(jpeg, 60000, 60000));
              return path;
          },
-         "„riesig.jpg“ ist zu groß (60000 × 60000 Pixel)."},
+         "„riesig.jpg“ ist zu groß (60000 × 60000 Pixel). Verkleinert lässt es sich "
+         "verwenden."},
         // Within the pixels allowed, but decoded whole at eight bytes a pixel.
         {"tief.png",
          [](const QString& path) {
@@ -331,7 +479,8 @@ TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
              test::WriteFile(path, test::WithPngSize(Encoded(deep, "png"), 6000, 6000));
              return path;
          },
-         "„tief.png“ ist zu groß (6000 × 6000 Pixel)."},
+         "„tief.png“ ist zu groß (6000 × 6000 Pixel). Als JPEG gespeichert oder "
+         "verkleinert lässt es sich verwenden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +529,8 @@ TEST_F(PhotoConversion, GivesTheSamePicturesFromSeveralThreadsAtOnce) {
 
 TEST(PhotoNamePatterns, ListTheCommonPhotoSuffixes) {
     const QStringList patterns = PhotoNamePatterns();
-    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.gif"}) {
+    for (const char* pattern :
+         {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.gif", "*.heic", "*.heif", "*.avif"}) {
         EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
     }
     EXPECT_EQ(patterns.contains(QStringLiteral("*.webp")),

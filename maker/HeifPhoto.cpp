@@ -1,0 +1,283 @@
+#include "maker/HeifPhoto.h"
+
+#include "maker/HeifLibrary.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <vector>
+
+namespace tandolo {
+
+namespace {
+
+struct Brands {
+    bool heif = false;
+    bool av1 = false;
+};
+
+// The brands of HEIF images with HEVC (HEIC) or AV1 (AVIF) pictures and the
+// general ones; other files with an "ftyp" box, such as MP4 videos, have none.
+Brands ReadBrands(const QByteArray& head) {
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp") {
+        return {};
+    }
+    const qsizetype boxSize = qFromBigEndian<quint32>(head.constData());
+    const qsizetype end = std::min(head.size(), boxSize);
+    Brands brands;
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const QByteArray brand = head.mid(at, 4);
+        if (brand == "avif" || brand == "avis") {
+            brands.heif = true;
+            brands.av1 = true;
+        } else if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" ||
+                   brand == "hevc" || brand == "hevx" || brand == "hevm" || brand == "hevs" ||
+                   brand == "mif1" || brand == "msf1" || brand == "mif2") {
+            brands.heif = true;
+        }
+    }
+    return brands;
+}
+
+// The file as libheif reads it.
+std::int64_t Position(void* file) {
+    return static_cast<QFile*>(file)->pos();
+}
+int Read(void* data, std::size_t size, void* file) {
+    const auto wanted = static_cast<qint64>(size);
+    return static_cast<QFile*>(file)->read(static_cast<char*>(data), wanted) == wanted ? 0 : -1;
+}
+int Seek(std::int64_t position, void* file) {
+    return static_cast<QFile*>(file)->seek(position) ? 0 : -1;
+}
+heif::GrowStatus WaitForFileSize(std::int64_t size, void* file) {
+    return size <= static_cast<QFile*>(file)->size() ? heif::GrowStatus::SizeReached
+                                                     : heif::GrowStatus::SizeBeyondEof;
+}
+constexpr heif::Reader FileReader = {1, &Position, &Read, &Seek, &WaitForFileSize};
+
+// Owner of one of libheif's objects, released by the library's function.
+template <typename Object, typename Released, void (*heif::Library::*Release)(Released*)>
+struct Owner {
+    const heif::Library& library;
+    Object* object = nullptr;
+    ~Owner() {
+        if (object != nullptr) {
+            (library.*Release)(object);
+        }
+    }
+};
+using ContextOwner = Owner<heif::Context, heif::Context, &heif::Library::contextFree>;
+using HandleOwner =
+    Owner<heif::ImageHandle, const heif::ImageHandle, &heif::Library::handleRelease>;
+using ImageOwner = Owner<heif::Image, const heif::Image, &heif::Library::imageRelease>;
+
+QSize HandleSize(const heif::Library& library, const heif::ImageHandle* handle) {
+    return {library.handleWidth(handle), library.handleHeight(handle)};
+}
+
+// The photo's smallest thumbnail with a short side of at least `shortSide`
+// that shows the same shape as the photo (a thumbnail that was not turned
+// with it does not), or none.
+heif::ImageHandle* Thumbnail(const heif::Library& library, const heif::ImageHandle* primary,
+                             QSize upright, int shortSide) {
+    const int count = library.thumbnailCount(primary);
+    if (count <= 0) {
+        return nullptr;
+    }
+    std::vector<heif::ItemId> ids(static_cast<std::size_t>(count));
+    const int listed = library.thumbnailIds(primary, ids.data(), count);
+    ids.resize(static_cast<std::size_t>(std::clamp(listed, 0, count)));
+    heif::ImageHandle* best = nullptr;
+    qint64 bestPixels = 0;
+    for (const heif::ItemId id : ids) {
+        heif::ImageHandle* thumbnail = nullptr;
+        if (library.thumbnail(primary, id, &thumbnail).code != heif::ErrorOk) {
+            continue;
+        }
+        const QSize size = HandleSize(library, thumbnail);
+        const qint64 pixels = qint64{size.width()} * size.height();
+        // Width over height within 2 % of the photo's.
+        const qint64 skew = std::abs(qint64{size.width()} * upright.height() -
+                                     qint64{size.height()} * upright.width());
+        const bool fits = std::min(size.width(), size.height()) >= shortSide &&
+                          skew * 50 <= qint64{size.height()} * upright.width();
+        if (fits && (best == nullptr || pixels < bestPixels)) {
+            std::swap(best, thumbnail);
+            bestPixels = pixels;
+        }
+        if (thumbnail != nullptr) {
+            library.handleRelease(thumbnail);
+        }
+    }
+    return best;
+}
+
+QColorSpace ColourSpace(const heif::Library& library, const heif::ImageHandle* handle) {
+    const std::uint32_t type = library.colorProfileType(handle);
+    if (type != heif::ColorProfileRIcc && type != heif::ColorProfileProf) {
+        return {};
+    }
+    QByteArray profile(static_cast<qsizetype>(library.rawColorProfileSize(handle)), '\0');
+    if (profile.isEmpty() ||
+        library.rawColorProfile(handle, profile.data()).code != heif::ErrorOk) {
+        return {};
+    }
+    return QColorSpace::fromIccProfile(profile);
+}
+
+// Averages squares of k x k pixels of interleaved 8-bit RGB or RGBA into one,
+// k as large as leaves the short side at least `shortSide`, so the decoded
+// image is not copied whole on the way to the picture.
+QImage Reduced(const std::uint8_t* pixels, int stride, QSize size, bool alpha, int shortSide) {
+    const int k = std::max(1, std::min(size.width(), size.height()) / std::max(1, shortSide));
+    const int width = size.width() / k;
+    const int height = size.height() / k;
+    const int channels = alpha ? 4 : 3;
+    QImage reduced(width, height,
+                   alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (reduced.isNull()) {
+        return reduced;
+    }
+    const std::uint64_t count = std::uint64_t{static_cast<unsigned>(k)} * static_cast<unsigned>(k);
+    // Per output pixel: red, green and blue weighted by alpha, and alpha.
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int row = y * k; row < (y + 1) * k; ++row) {
+            const std::uint8_t* in = pixels + static_cast<std::ptrdiff_t>(row) * stride;
+            std::uint64_t* sum = sums.data();
+            for (int x = 0; x < width; ++x, sum += 4) {
+                for (int i = 0; i < k; ++i, in += channels) {
+                    const unsigned a = alpha ? in[3] : 255U;
+                    sum[0] += in[0] * a;
+                    sum[1] += in[1] * a;
+                    sum[2] += in[2] * a;
+                    sum[3] += a;
+                }
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(y));
+        const std::uint64_t* sum = sums.data();
+        for (int x = 0; x < width; ++x, sum += 4) {
+            const std::uint64_t scale = count * 255;
+            out[x] = qRgba(static_cast<int>((sum[0] + scale / 2) / scale),
+                           static_cast<int>((sum[1] + scale / 2) / scale),
+                           static_cast<int>((sum[2] + scale / 2) / scale),
+                           static_cast<int>((sum[3] + count / 2) / count));
+        }
+    }
+    return reduced;
+}
+
+HeifOutcome DecodeFailure(const heif::Error& error) {
+    if (error.code == heif::ErrorUnsupportedFeature &&
+        error.subcode == heif::SuberrorUnsupportedCodec) {
+        return HeifOutcome::NoDecoder;
+    }
+    if (error.code == heif::ErrorMemoryAllocation ||
+        error.subcode == heif::SuberrorSecurityLimitExceeded) {
+        return HeifOutcome::TooLarge;
+    }
+    return HeifOutcome::Damaged;
+}
+
+} // namespace
+
+bool IsHeifFile(const QByteArray& head) {
+    return ReadBrands(head).heif;
+}
+
+HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint64 maxWholePixels) {
+    HeifPhoto result;
+    result.av1 = ReadBrands(file.peek(256)).av1;
+    const heif::Library* loaded = heif::LoadLibrary();
+    if (loaded == nullptr) {
+        result.outcome = HeifOutcome::NoLibrary;
+        return result;
+    }
+    const heif::Library& library = *loaded;
+    ContextOwner context{library, library.contextAlloc()};
+    if (context.object == nullptr) {
+        result.outcome = HeifOutcome::TooLarge;
+        return result;
+    }
+    // The maker decodes two photos at once already.
+    if (library.setMaxDecodingThreads != nullptr) {
+        library.setMaxDecodingThreads(context.object, 1);
+    }
+    if (const heif::Error error =
+            library.readFromReader(context.object, &FileReader, &file, nullptr);
+        error.code != heif::ErrorOk) {
+        result.outcome = error.code == heif::ErrorUnsupportedFiletype ? HeifOutcome::Unreadable
+                                                                      : HeifOutcome::Damaged;
+        return result;
+    }
+    HandleOwner primary{library};
+    if (library.primaryImageHandle(context.object, &primary.object).code != heif::ErrorOk) {
+        result.outcome = HeifOutcome::Damaged;
+        return result;
+    }
+    result.size = HandleSize(library, primary.object);
+    if (result.size.isEmpty()) {
+        result.outcome = HeifOutcome::Damaged;
+        return result;
+    }
+
+    HandleOwner thumbnail{library,
+                          Thumbnail(library, primary.object, result.size, thumbnailShortSide)};
+    const heif::ImageHandle* source =
+        thumbnail.object != nullptr ? thumbnail.object : primary.object;
+    if (source == primary.object &&
+        qint64{result.size.width()} * result.size.height() > maxWholePixels) {
+        result.outcome = HeifOutcome::TooLarge;
+        return result;
+    }
+
+    const bool alpha = library.handleHasAlpha(source) != 0;
+    heif::DecodingOptions* options = library.decodingOptionsAlloc();
+    if (options != nullptr) {
+        auto* known = reinterpret_cast<heif::DecodingOptionsPrefix*>(options);
+        // Turns and mirrors stay applied, as by default; deeper colours
+        // come as 8 bits like the rest.
+        known->ignoreTransformations = 0;
+        if (known->version >= 2) {
+            known->convertHdrTo8Bit = 1;
+        }
+    }
+    ImageOwner decoded{library};
+    const heif::Error error = library.decodeImage(
+        source, &decoded.object, heif::ColorspaceRgb,
+        alpha ? heif::ChromaInterleavedRgba : heif::ChromaInterleavedRgb, options);
+    if (options != nullptr) {
+        library.decodingOptionsFree(options);
+    }
+    if (error.code != heif::ErrorOk || decoded.object == nullptr) {
+        result.outcome = DecodeFailure(error);
+        return result;
+    }
+    int stride = 0;
+    const std::uint8_t* pixels =
+        library.planeReadonly(decoded.object, heif::ChannelInterleaved, &stride);
+    const QSize size(library.imageWidth(decoded.object, heif::ChannelInterleaved),
+                     library.imageHeight(decoded.object, heif::ChannelInterleaved));
+    if (pixels == nullptr || size.isEmpty() || stride < size.width() * (alpha ? 4 : 3)) {
+        result.outcome = HeifOutcome::Damaged;
+        return result;
+    }
+    result.image = Reduced(pixels, stride, size, alpha, shortSide);
+    if (result.image.isNull()) {
+        result.outcome = HeifOutcome::TooLarge;
+        return result;
+    }
+    QColorSpace colourSpace = ColourSpace(library, source);
+    if (!colourSpace.isValid() && source != primary.object) {
+        colourSpace = ColourSpace(library, primary.object);
+    }
+    result.image.setColorSpace(colourSpace);
+    result.outcome = HeifOutcome::Decoded;
+    return result;
+}
+
+} // namespace tandolo
