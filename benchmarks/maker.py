@@ -30,6 +30,7 @@ working. Standard library only; needs ImageMagick.
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -213,10 +214,10 @@ def magick_calls(photos, folder, hint=False, from_heif=False):
         source = photo
         if from_heif:
             source = os.path.join(folder, "%s.jpg" % letter)
-            w, c, p = run(["heif-convert", photo, source])
+            w, c, p = run_measured(["heif-convert", photo, source])
             wall, cpu, peak = wall + w, cpu + c, max(peak, p)
         command = ["convert"] + (["-define", "jpeg:size=320x320"] if hint else [])
-        w, c, p = run(command + [source] + MAGICK_TO_PICTURE + [picture])
+        w, c, p = run_measured(command + [source] + MAGICK_TO_PICTURE + [picture])
         wall, cpu, peak = wall + w, cpu + c, max(peak, p)
     check_pictures(folder)
     return wall, cpu, peak
@@ -282,7 +283,7 @@ def formats_main(args):
 
     def maker(photos):
         def convert(folder):
-            result = run([program, "-o", folder] + photos, environment)
+            result = run_measured([program, "-o", folder] + photos, environment)
             check_pictures(folder)
             return result
         return convert
@@ -302,7 +303,7 @@ def formats_main(args):
             before_program = os.path.abspath(args.before)
 
             def convert_before(folder):
-                result = run([before_program, "-o", folder] + jpegs, environment)
+                result = run_measured([before_program, "-o", folder] + jpegs, environment)
                 check_pictures(folder)
                 return result
             before = [("tandolo-bilder before", convert_before)]
@@ -323,11 +324,11 @@ def formats_main(args):
                              ("HEIC with thumbnail", with_thumbnail[0]),
                              ("HEIC without thumbnail", without[0])):
             with tempfile.TemporaryDirectory(prefix="tandolo-formats-one-") as folder:
-                peaks[label] = run([program, "-o", folder, photo], environment)[2]
+                peaks[label] = run_measured([program, "-o", folder, photo], environment)[2]
 
-    info = machine()
+    info = bench.machine_description()
     megapixels = size[0] * size[1] / 1e6
-    lines = ["Machine: %d cores, %s; %s; %s." % (info["cores"], info["cpu"], info["magick"],
+    lines = ["Machine: %d cores, %s; %s; %s." % (info["cores"], info["cpu"], magick_version(),
                                                  info["system"]),
              "%d photos of %d x %d pixels (%.0f megapixels), one `tandolo-bilder` call for all, "
              "one call a photo for the others; %d rounds, the first program changing from round "

@@ -38,7 +38,6 @@ QString Quoted(const QString& path) {
 UprightPhoto Refused(QString problem) {
     return {QImage(), std::move(problem), QString()};
 }
-}
 
 // Opens the photo for reading if it is a regular file of sane size.
 QString OpenPhoto(const QString& path, QFile& file) {
