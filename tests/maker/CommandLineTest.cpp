@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tandolo {
 namespace {
@@ -253,6 +254,10 @@ TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInGermanAndEndsWithOne) {
 }
 
 TEST_F(CommandLine, AFolderWithoutWritePermissionIsNamed) {
+    if (::geteuid() == 0 && !test::EveryoneMayRun(TANDOLO_TEST_BILDER)) {
+        GTEST_SKIP() << "run as root, and the user nobody may not run " << TANDOLO_TEST_BILDER
+                     << "; the window's test of the same words still runs";
+    }
     // Open to everyone, the folder itself read-only.
     ASSERT_EQ(::chmod(QFile::encodeName(root_.path()).constData(), 0755), 0);
     ASSERT_TRUE(QDir().mkpath(Path("Ziel")));

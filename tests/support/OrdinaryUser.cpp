@@ -1,7 +1,9 @@
 #include "support/OrdinaryUser.h"
 
 #include <grp.h>
+#include <string>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tandolo::test {
@@ -36,6 +38,21 @@ void BecomeOrdinaryUser() {
         if (::setgroups(0, nullptr) == 0 && ::setgid(NoGroup) == 0) {
             static_cast<void>(::setuid(Nobody));
         }
+    }
+}
+
+bool EveryoneMayRun(const char* program) {
+    std::string path = program;
+    for (;;) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        const std::size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) {
+            return true;
+        }
+        path.resize(slash);
     }
 }
 

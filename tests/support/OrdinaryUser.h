@@ -23,4 +23,9 @@ private:
 // readable for everyone.
 void BecomeOrdinaryUser();
 
+// Whether that user may run the program: every folder above it searchable by
+// everyone and the program executable by everyone. A checkout inside a
+// private folder (mktemp -d makes one) is not.
+bool EveryoneMayRun(const char* program);
+
 } // namespace tandolo::test
