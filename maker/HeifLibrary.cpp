@@ -50,6 +50,16 @@ const Library* Load() {
     }
     Resolve(handle, "heif_init", l.init);
     Resolve(handle, "heif_context_set_max_decoding_threads", l.setMaxDecodingThreads);
+    const bool planes =
+        Resolve(handle, "heif_image_get_colorspace", l.imageColorspace) &&
+        Resolve(handle, "heif_image_get_chroma_format", l.imageChroma) &&
+        Resolve(handle, "heif_image_get_bits_per_pixel", l.storageBits) &&
+        Resolve(handle, "heif_image_get_bits_per_pixel_range", l.rangeBits) &&
+        Resolve(handle, "heif_image_get_nclx_color_profile", l.imageColourDescription) &&
+        Resolve(handle, "heif_nclx_color_profile_free", l.colourDescriptionFree);
+    if (!planes) {
+        l.imageColorspace = nullptr;
+    }
     // Versions with codec plug-ins load them here; it stays initialised,
     // and loaded, for the rest of the process.
     if (l.init != nullptr && l.init(nullptr).code != ErrorOk) {

@@ -30,9 +30,16 @@ constexpr int ErrorDecoderPlugin = 7;
 constexpr int SuberrorUnsupportedCodec = 3000;
 constexpr int SuberrorSecurityLimitExceeded = 1000;
 
+constexpr int ColorspaceYCbCr = 0;
 constexpr int ColorspaceRgb = 1;
+constexpr int Chroma420 = 1;
+constexpr int Chroma422 = 2;
+constexpr int Chroma444 = 3;
 constexpr int ChromaInterleavedRgb = 10;
 constexpr int ChromaInterleavedRgba = 11;
+constexpr int ChannelY = 0;
+constexpr int ChannelCb = 1;
+constexpr int ChannelCr = 2;
 constexpr int ChannelInterleaved = 10;
 
 constexpr std::uint32_t FourCc(char a, char b, char c, char d) {
@@ -68,6 +75,16 @@ struct DecodingOptionsPrefix {
     std::uint8_t strictDecoding;   // version 3
 };
 
+// How luma and chroma relate to red, green and blue (the "nclx" colour
+// description, version 1); only the leading fields are read.
+struct ColourDescription {
+    std::uint8_t version;
+    int colourPrimaries;
+    int transferCharacteristics;
+    int matrixCoefficients;
+    std::uint8_t fullRangeFlag;
+};
+
 // libheif's functions, resolved when it is loaded. The optional ones are
 // null where the installed version lacks them.
 struct Library {
@@ -96,6 +113,13 @@ struct Library {
     int (*imageWidth)(const Image*, int channel);
     int (*imageHeight)(const Image*, int channel);
     const std::uint8_t* (*planeReadonly)(const Image*, int channel, int* stride);
+    // Optional: the decoded planes as the codec gives them.
+    int (*imageColorspace)(const Image*);
+    int (*imageChroma)(const Image*);
+    int (*storageBits)(const Image*, int channel);
+    int (*rangeBits)(const Image*, int channel);
+    Error (*imageColourDescription)(const Image*, ColourDescription**);
+    void (*colourDescriptionFree)(ColourDescription*);
 };
 
 // libheif (libheif.so.1), loaded and initialised at the first call and kept

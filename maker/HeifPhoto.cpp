@@ -1,11 +1,13 @@
 #include "maker/HeifPhoto.h"
 
 #include "maker/HeifLibrary.h"
+#include "maker/PixelReduction.h"
 
 #include <QColorSpace>
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tandolo {
@@ -127,48 +129,63 @@ QColorSpace ColourSpace(const heif::Library& library, const heif::ImageHandle* h
     return QColorSpace::fromIccProfile(profile);
 }
 
-// Averages squares of k x k pixels of interleaved 8-bit RGB or RGBA into one,
-// k as large as leaves the short side at least `shortSide`, so the decoded
-// image is not copied whole on the way to the picture.
-QImage Reduced(const std::uint8_t* pixels, int stride, QSize size, bool alpha, int shortSide) {
-    const int k = std::max(1, std::min(size.width(), size.height()) / std::max(1, shortSide));
-    const int width = size.width() / k;
-    const int height = size.height() / k;
-    const int channels = alpha ? 4 : 3;
-    QImage reduced(width, height,
-                   alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (reduced.isNull()) {
-        return reduced;
+// The decoded image's planes where they are luma and chroma of a matrix
+// ReduceYCbCr knows, or none.
+std::optional<YCbCrPlanes> Planes(const heif::Library& library, const heif::Image* image) {
+    // Asking a plane the image lacks for its depth stops the program.
+    const int chromaFormat = library.imageChroma(image);
+    if (library.imageColorspace(image) != heif::ColorspaceYCbCr ||
+        (chromaFormat != heif::Chroma420 && chromaFormat != heif::Chroma422 &&
+         chromaFormat != heif::Chroma444)) {
+        return std::nullopt;
     }
-    const std::uint64_t count = std::uint64_t{static_cast<unsigned>(k)} * static_cast<unsigned>(k);
-    // Per output pixel: red, green and blue weighted by alpha, and alpha.
-    std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
-    for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int row = y * k; row < (y + 1) * k; ++row) {
-            const std::uint8_t* in = pixels + static_cast<std::ptrdiff_t>(row) * stride;
-            std::uint64_t* sum = sums.data();
-            for (int x = 0; x < width; ++x, sum += 4) {
-                for (int i = 0; i < k; ++i, in += channels) {
-                    const unsigned a = alpha ? in[3] : 255U;
-                    sum[0] += in[0] * a;
-                    sum[1] += in[1] * a;
-                    sum[2] += in[2] * a;
-                    sum[3] += a;
-                }
-            }
-        }
-        auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(y));
-        const std::uint64_t* sum = sums.data();
-        for (int x = 0; x < width; ++x, sum += 4) {
-            const std::uint64_t scale = count * 255;
-            out[x] = qRgba(static_cast<int>((sum[0] + scale / 2) / scale),
-                           static_cast<int>((sum[1] + scale / 2) / scale),
-                           static_cast<int>((sum[2] + scale / 2) / scale),
-                           static_cast<int>((sum[3] + count / 2) / count));
-        }
+    YCbCrPlanes planes;
+    planes.size = {library.imageWidth(image, heif::ChannelY),
+                   library.imageHeight(image, heif::ChannelY)};
+    const QSize chroma(library.imageWidth(image, heif::ChannelCb),
+                       library.imageHeight(image, heif::ChannelCb));
+    const QSize red(library.imageWidth(image, heif::ChannelCr),
+                    library.imageHeight(image, heif::ChannelCr));
+    // Full or half size, told by the planes themselves.
+    const auto shift = [](int full, int part) {
+        return part == full ? 0 : part == (full + 1) / 2 ? 1 : -1;
+    };
+    planes.chromaShiftX = shift(planes.size.width(), chroma.width());
+    planes.chromaShiftY = shift(planes.size.height(), chroma.height());
+    if (planes.size.isEmpty() || chroma.isEmpty() || chroma != red || planes.chromaShiftX < 0 ||
+        planes.chromaShiftY < 0) {
+        return std::nullopt;
     }
-    return reduced;
+    planes.storageBits = library.storageBits(image, heif::ChannelY);
+    planes.bits = library.rangeBits(image, heif::ChannelY);
+    if (planes.bits < 8 || planes.bits > 16 || planes.storageBits != (planes.bits > 8 ? 16 : 8) ||
+        library.storageBits(image, heif::ChannelCb) != planes.storageBits ||
+        library.storageBits(image, heif::ChannelCr) != planes.storageBits) {
+        return std::nullopt;
+    }
+    // As libheif's own conversion does: the description the decoded image
+    // carries, else BT.601 at full range.
+    heif::ColourDescription* description = nullptr;
+    if (library.imageColourDescription(image, &description).code == heif::ErrorOk &&
+        description != nullptr) {
+        planes.matrix = description->matrixCoefficients;
+        planes.fullRange = description->fullRangeFlag != 0;
+        library.colourDescriptionFree(description);
+    }
+    if (!KnowsMatrix(planes.matrix)) {
+        return std::nullopt;
+    }
+    planes.luma = library.planeReadonly(image, heif::ChannelY, &planes.lumaStride);
+    planes.blue = library.planeReadonly(image, heif::ChannelCb, &planes.blueStride);
+    planes.red = library.planeReadonly(image, heif::ChannelCr, &planes.redStride);
+    const int sampleBytes = planes.storageBits / 8;
+    const int chromaWidth = chroma.width() * sampleBytes;
+    if (planes.luma == nullptr || planes.blue == nullptr || planes.red == nullptr ||
+        planes.lumaStride < planes.size.width() * sampleBytes || planes.blueStride < chromaWidth ||
+        planes.redStride < chromaWidth) {
+        return std::nullopt;
+    }
+    return planes;
 }
 
 HeifOutcome DecodeFailure(const heif::Error& error) {
@@ -246,27 +263,47 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
             known->convertHdrTo8Bit = 1;
         }
     }
-    ImageOwner decoded{library};
-    const heif::Error error = library.decodeImage(
-        source, &decoded.object, heif::ColorspaceRgb,
-        alpha ? heif::ChromaInterleavedRgba : heif::ChromaInterleavedRgb, options);
+    const auto decode = [&](int colorspace, int chroma, ImageOwner& decoded) {
+        return library.decodeImage(source, &decoded.object, colorspace, chroma, options);
+    };
+    heif::Error error{heif::ErrorOk, 0, nullptr};
+    // Luma and chroma as phones and encoders store them (4:2:0), where there
+    // is no alpha to weigh the colours by: an RGB copy of a photo decoded
+    // whole would take twice their memory. libheif converts other layouts;
+    // where it cannot, the RGB it gives is taken instead, and its error.
+    if (!alpha && library.imageColorspace != nullptr) {
+        ImageOwner decoded{library};
+        if (decode(heif::ColorspaceYCbCr, heif::Chroma420, decoded).code == heif::ErrorOk &&
+            decoded.object != nullptr) {
+            if (const std::optional<YCbCrPlanes> planes = Planes(library, decoded.object)) {
+                result.image = ReduceYCbCr(*planes, shortSide);
+            }
+        }
+    }
+    if (result.image.isNull()) {
+        ImageOwner decoded{library};
+        error = decode(heif::ColorspaceRgb,
+                       alpha ? heif::ChromaInterleavedRgba : heif::ChromaInterleavedRgb, decoded);
+        if (error.code == heif::ErrorOk && decoded.object != nullptr) {
+            int stride = 0;
+            const std::uint8_t* pixels =
+                library.planeReadonly(decoded.object, heif::ChannelInterleaved, &stride);
+            const QSize size(library.imageWidth(decoded.object, heif::ChannelInterleaved),
+                             library.imageHeight(decoded.object, heif::ChannelInterleaved));
+            if (pixels == nullptr || size.isEmpty() || stride < size.width() * (alpha ? 4 : 3)) {
+                error = {heif::ErrorDecoderPlugin, 0, nullptr};
+            } else {
+                result.image = ReduceInterleaved(pixels, stride, size, alpha, shortSide);
+            }
+        }
+    }
     if (options != nullptr) {
         library.decodingOptionsFree(options);
     }
-    if (error.code != heif::ErrorOk || decoded.object == nullptr) {
+    if (error.code != heif::ErrorOk) {
         result.outcome = DecodeFailure(error);
         return result;
     }
-    int stride = 0;
-    const std::uint8_t* pixels =
-        library.planeReadonly(decoded.object, heif::ChannelInterleaved, &stride);
-    const QSize size(library.imageWidth(decoded.object, heif::ChannelInterleaved),
-                     library.imageHeight(decoded.object, heif::ChannelInterleaved));
-    if (pixels == nullptr || size.isEmpty() || stride < size.width() * (alpha ? 4 : 3)) {
-        result.outcome = HeifOutcome::Damaged;
-        return result;
-    }
-    result.image = Reduced(pixels, stride, size, alpha, shortSide);
     if (result.image.isNull()) {
         result.outcome = HeifOutcome::TooLarge;
         return result;

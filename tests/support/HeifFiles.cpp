@@ -8,7 +8,37 @@ namespace tandolo::test {
 
 namespace {
 
-heif_image* HeifImage(const QImage& source) {
+// Planar RGB with more than 8 bits a sample, the low bits copying the high.
+heif_image* DeepHeifImage(const QImage& source, int bits) {
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    heif_image* image = nullptr;
+    EXPECT_EQ(
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_444, &image)
+            .code,
+        heif_error_Ok);
+    const heif_channel channels[] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(heif_image_add_plane(image, channels[c], rgb.width(), rgb.height(), bits).code,
+                  heif_error_Ok);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, channels[c], &stride);
+        for (int y = 0; y < rgb.height(); ++y) {
+            auto* out =
+                reinterpret_cast<uint16_t*>(plane + static_cast<std::ptrdiff_t>(y) * stride);
+            const uchar* in = rgb.constScanLine(y);
+            for (int x = 0; x < rgb.width(); ++x) {
+                const unsigned value = in[3 * x + c];
+                out[x] = static_cast<uint16_t>((value << (bits - 8)) | (value >> (16 - bits)));
+            }
+        }
+    }
+    return image;
+}
+
+heif_image* HeifImage(const QImage& source, int bits = 8) {
+    if (bits > 8) {
+        return DeepHeifImage(source, bits);
+    }
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
     heif_image* image = nullptr;
     EXPECT_EQ(heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
@@ -46,10 +76,26 @@ QByteArray HeifEncoded(const HeifFile& file) {
     // The fastest settings; the pictures are plain.
     heif_encoder_set_parameter(encoder, file.av1 ? "speed" : "preset",
                                file.av1 ? "9" : "ultrafast");
+    if (file.chroma != nullptr) {
+        heif_encoder_set_parameter(encoder, "chroma", file.chroma);
+    }
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->image_orientation = static_cast<heif_orientation>(file.orientation);
+    heif_color_profile_nclx* description = nullptr;
+    if (file.matrix >= 0) {
+        description = heif_nclx_color_profile_alloc();
+        heif_nclx_color_profile_set_matrix_coefficients(description,
+                                                        static_cast<uint16_t>(file.matrix));
+        description->full_range_flag = file.fullRange ? 1 : 0;
+        options->output_nclx_profile = description;
+        // Otherwise libheif leaves the description out of the file.
+        options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    }
 
-    heif_image* image = HeifImage(file.stored);
+    heif_image* image = HeifImage(file.stored, file.bits);
+    if (description != nullptr) {
+        heif_image_set_nclx_color_profile(image, description);
+    }
     heif_image_handle* handle = nullptr;
     EXPECT_EQ(heif_context_encode_image(context, image, encoder, options, &handle).code,
               heif_error_Ok);
@@ -73,6 +119,9 @@ QByteArray HeifEncoded(const HeifFile& file) {
     heif_image_handle_release(handle);
     heif_image_release(image);
     heif_encoding_options_free(options);
+    if (description != nullptr) {
+        heif_nclx_color_profile_free(description);
+    }
     heif_encoder_release(encoder);
     heif_context_free(context);
     return bytes;

@@ -17,6 +17,14 @@ struct HeifFile {
     QImage thumbnail;
     int thumbnailSide = 0;
     bool av1 = false; // AVIF rather than HEIC
+    // How the encoder stores the colours: x265's chroma layout ("420",
+    // "422", "444"), the colour description written (matrix coefficients
+    // as ITU-T H.273 numbers them, and the range; the encoder's own where
+    // the matrix is negative) and the bits per sample (8 or 10).
+    const char* chroma = nullptr;
+    int matrix = -1;
+    bool fullRange = true;
+    int bits = 8;
 };
 
 // The photo as a HEIC or AVIF file, written with libheif's encoders.

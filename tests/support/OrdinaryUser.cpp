@@ -35,8 +35,8 @@ void BecomeOrdinaryUser() {
     if (::geteuid() == 0) {
         // Only the calls that are safe between fork and exec; a failure
         // leaves the child as root, which the test then notices.
-        if (::setgroups(0, nullptr) == 0 && ::setgid(NoGroup) == 0) {
-            static_cast<void>(::setuid(Nobody));
+        if (::setgroups(0, nullptr) == 0 && ::setgid(NoGroup) == 0 && ::setuid(Nobody) == 0) {
+            return;
         }
     }
 }
