@@ -7,8 +7,13 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tandolo {
 
@@ -188,6 +193,20 @@ std::optional<YCbCrPlanes> Planes(const heif::Library& library, const heif::Imag
     return planes;
 }
 
+// libheif and libde265 allocate and free planes and tables of several
+// megabytes while they decode a photo whole. glibc by default raises its
+// bound for buffers mapped apart to the largest freed so far, after which
+// such buffers stay in the heap when freed and the next ones come on top: a
+// 12-megapixel HEIC peaked at 94 MiB instead of 80. Set from the first photo
+// decoded whole on, not at start: every buffer of a megabyte mapped afresh
+// costs page faults, a quarter more time for photos read from thumbnails.
+void ReturnLargeBuffersWhenFreed() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
+}
+
 HeifOutcome DecodeFailure(const heif::Error& error) {
     if (error.code == heif::ErrorUnsupportedFeature &&
         error.subcode == heif::SuberrorUnsupportedCodec) {
@@ -246,10 +265,12 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
                           Thumbnail(library, primary.object, result.size, thumbnailShortSide)};
     const heif::ImageHandle* source =
         thumbnail.object != nullptr ? thumbnail.object : primary.object;
-    if (source == primary.object &&
-        qint64{result.size.width()} * result.size.height() > maxWholePixels) {
-        result.outcome = HeifOutcome::TooLarge;
-        return result;
+    if (source == primary.object) {
+        if (qint64{result.size.width()} * result.size.height() > maxWholePixels) {
+            result.outcome = HeifOutcome::TooLarge;
+            return result;
+        }
+        ReturnLargeBuffersWhenFreed();
     }
 
     const bool alpha = library.handleHasAlpha(source) != 0;

@@ -13,10 +13,6 @@
 #include <algorithm>
 #include <optional>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace tandolo {
 
 namespace {
@@ -33,12 +29,6 @@ constexpr qint64 MaxDecodedBytes = qint64{256} << 20;
 constexpr qint64 MaxScaledJpegBytes = qint64{24} << 20;
 // Qt's own fence for every image a decoder allocates, for the whole process.
 constexpr int AllocationLimitMegabytes = 256;
-// Buffers from this size on are mapped apart and unmapped when freed. By
-// default glibc raises this bound to the largest buffer freed so far, after
-// which a decoder's planes stay in the heap when freed and the next photo's
-// come on top of them: a 12-megapixel HEIC decoded whole peaked at 119 MiB
-// instead of 93.
-constexpr int SeparateMappingBytes = 1 << 20;
 
 QString Quoted(const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -357,9 +347,6 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
 
 void PreparePhotoDecoding() {
     QImageReader::setAllocationLimit(AllocationLimitMegabytes);
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, SeparateMappingBytes);
-#endif
     DecoderWarnings::Install();
 }
 

@@ -45,9 +45,8 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath);
 QImage CutPicture(QImage upright, const PhotoCrop& crop);
 
 // Sets Qt's bound on every image a decoder allocates, which is one setting
-// for the whole process, to what photos need, has the allocator give large
-// buffers back to the system as soon as they are freed, and routes the
-// decoders' warnings to ConvertPhoto instead of the terminal. The picture maker calls
+// for the whole process, to what photos need, and routes the decoders'
+// warnings to ConvertPhoto instead of the terminal. The picture maker calls
 // it once where it starts, before any thread reads; nothing changes it
 // afterwards. The game's bitmaps stay far below the bound: their header
 // check bounds them.
