@@ -277,7 +277,8 @@ def formats_main(args):
     for tool in ("convert", "heif-enc", "heif-convert"):
         if shutil.which(tool) is None:
             sys.exit("%s is needed (ImageMagick, libheif-examples)" % tool)
-    program = os.path.abspath(args.program) if args.program else build_release(args.build_dir)
+    program = os.path.abspath(args.program) if args.program else \
+        bench.build_release(args.build_dir, ["tandolo_bilder"]).bilder
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
 

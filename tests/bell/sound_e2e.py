@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from harness import board  # noqa: E402
 from harness import play  # noqa: E402
-from harness.processes import Failure, Skip, start_process, stop_process, wait_until  # noqa: E402
+from harness.processes import (Failure, LineHelper, Skip, start_process,  # noqa: E402
+                               stop_process, wait_until)
 from harness.scenarios import run, step  # noqa: E402
 from harness.sound import RATE  # noqa: E402
 
@@ -188,24 +189,11 @@ def write_theme(root, seconds):
         out.writeframes(frames.tobytes())
 
 
-class SettingsManager:
+class SettingsManager(LineHelper):
     """The helper acting as the desktop's X settings manager."""
 
     def __init__(self, helper, env, settings):
-        self.process = subprocess.Popen([helper, "xsettings"] + settings, env=env,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        start_new_session=True)
-        if self.process.stdout.readline().strip() != b"ready":
-            self.stop()
-            raise Failure("the settings helper did not take the settings selection")
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                stop_process(self.process)
+        super().__init__([helper, "xsettings"] + settings, env, "the settings helper")
 
 
 def scenario_muted(args, stage):

@@ -19,6 +19,7 @@ from harness.play import (REACTION, Looks, Player, all_back, close_message_box, 
                           new_game, play_whole_game, start_sixteen_field_game,
                           wait_for_backs, wait_message_box, wait_shot)
 from harness.processes import Failure, Skip  # noqa: E402
+from harness.program import expect_clean_exit  # noqa: E402
 from harness.scenarios import run, step  # noqa: E402
 
 
@@ -320,25 +321,6 @@ def scenario_broken_pictures(args, program):
 
 # --- closing the window ----------------------------------------------------
 
-def expect_clean_exit(program, requested, timeout=REACTION):
-    """The program ends by itself with status 0 and says nothing on its way."""
-    code, ended = program.wait_end(requested, timeout)
-    # Leak and sanitizer reports, Qt's warnings and our own complaints all
-    # land here; a clean close has none of them.
-    output = program.output().strip()
-    # The tests give the program no sound server, so its bell says once that
-    # it falls back to the window system's bell; that line is expected.
-    output = "\n".join(line for line in output.splitlines()
-                       if not line.startswith("tandolo: no event sound")).strip()
-    if code != 0:
-        raise Failure("after the close request the program exited with status %d; its "
-                      "output:\n%s" % (code, output))
-    if output:
-        raise Failure("the program exited with status 0 but wrote:\n" + output)
-    step("the program ended %.1f s after the close request, with status 0 and no output"
-         % ended)
-    return ended
-
 
 def start_concealed(args, program, sixteen):
     """A concealed game of 16 or 32 fields, and a player who knows its backs."""
@@ -367,7 +349,7 @@ def scenario_close_mid_game(args, program):
         player.wait_hidden(first, second)
     step("%d pairs found, fields %d and %d face up and unequal" %
          (player.pairs_found, first, second))
-    expect_clean_exit(program, program.request_close())
+    expect_clean_exit(program, program.request_close(), REACTION)
 
 
 def scenario_close_during_pause(args, program):
@@ -388,7 +370,7 @@ def scenario_close_during_pause(args, program):
             raise Failure("1 s after the second click field %d no longer shows its motif; "
                           "the close cut the pause short" % n)
     step("1 s after the second click the window is still open with the pair in view")
-    expect_clean_exit(program, requested)
+    expect_clean_exit(program, requested, REACTION)
     if time.monotonic() - clicked < 1.5:
         raise Failure("the program ended before the two-second pause was over")
 
@@ -399,7 +381,7 @@ def scenario_close_at_end_box(args, program):
     player.play_to_end()
     wait_message_box(program, "Glückwunsch")
     step("the last pair after %d turns brings the message box Glückwunsch" % player.turns)
-    expect_clean_exit(program, program.request_close())
+    expect_clean_exit(program, program.request_close(), REACTION)
 
 
 def scenario_close_at_parents_page(args, program):
@@ -408,7 +390,7 @@ def scenario_close_at_parents_page(args, program):
     program.click_control(board.COMMAND2)
     wait_message_box(program, r"^Hinweise für die Eltern \(1\)$")
     step("the first parents' page is open")
-    expect_clean_exit(program, program.request_close())
+    expect_clean_exit(program, program.request_close(), REACTION)
 
 
 # --- folders the program starts in -----------------------------------------

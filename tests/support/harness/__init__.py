@@ -3,11 +3,14 @@ benchmarks. Standard library only; the tools it drives (Xvfb, xdotool, xwininfo,
 xev, ImageMagick, PulseAudio) are checked for when first needed, and a missing one
 is a Skip. A script puts tests/support on sys.path and imports the parts it uses.
 
-processes  Failure (a check failed), Skip (cannot run here); need_tools(*names);
+processes  step(text) (a check held), Failure (a check failed), Skip (cannot run
+           here); need_tools(*names);
            run_tool(cmd, env) -> stdout; wait_until(pred, timeout) -> last value;
            wait_for(what, probe, timeout) -> value or Failure; start_process(cmd,
            cwd, env, log_path) in a session of its own; stop_process(p) ends it and
-           its children; executable_of(pid), folder_of(pid), process_gone(pid),
+           its children; LineHelper(command, env, what): a helper of our own that
+           says "ready", answers .ask(request) with "ok" and ends when its input
+           closes; executable_of(pid), folder_of(pid), process_gone(pid),
            processes_running(executable, under).
 usage      peak_memory_kib(pid), run_time_seconds(pid) (all threads, ns resolution),
            wait_quiet(pid, quiet, longest), run_measured(cmd) -> wall, cpu, peak KiB.
@@ -17,15 +20,21 @@ xserver    XServer(work_dir): with-block Xvfb; .env(), .platform ("xcb"),
            .screenshot(origin) -> Shot, .click(x, y), .press_keys(win, keys),
            .type_text(win, text), .request_close(win) (WM_DELETE_WINDOW).
            MapWatcher(xserver).wait_map(timeout, check) -> time of the next map.
-           A display of another kind (a Wayland compositor, say) is a context
-           manager with .work_dir, .platform, .env(), .running() and the window,
-           input and screenshot methods above; Program and Stage take it as is.
+sway       Sway(work_dir, scale, pointer, float_app_id): with-block headless sway,
+           the same methods (windows are container ids, pixels logical; clicks
+           through our virtual pointer client, close requests sway's own), and
+           .keep_evidence(path) for sway's window tree. ScaledShot.sharp(rect).
+display    Display: what both share (leaving the with block, wait_window). Program
+           and Stage take any display with .work_dir, .platform, .env(), .running()
+           and the window, input and screenshot methods above.
 program    Program(display, executable, cwd, arguments, log_name, sound=SoundServer,
            home=folder, env={...}): .start(), .find_window(title) -> seconds since
            start, .shot(), .click(x, y) / .click_field(n) / .click_control(rect) in
            client pixels, .press_keys(keys), .request_close(), .wait_end(since,
            timeout), .close_as_user(timeout) -> (exit status, seconds), .output(),
-           .check_running(when), .stop(), .peak_memory_kib(), .run_time_seconds().
+           .check_running(when) (a Skip where Qt lacks the display's platform plugin),
+           .stop(), .peak_memory_kib(), .run_time_seconds();
+           expect_clean_exit(program, requested, timeout): status 0, no output.
 screen     Shot: .pixel, .region(rect), .find_picture(pixels), .save_png(path), and the
            board read from the game window: .field_picture(n), .field_hidden(n), ...
 board      the game window's layout (fields, controls, sizes), PictureSet(folder)
@@ -42,7 +51,7 @@ scenarios  Stage(name, evidence): scratch folder, .xserver(), .display(d), .soun
            .recorder(s), .program(display, ...), .process(cmd, log), .enter(cm),
            .at_end(f), .folder(name); all stopped at its end, evidence kept on
            failure. main(doc, scenarios, add_arguments) / run(...): the runner
-           (exit 0, 1, SKIPPED = 77); step(text).
+           (exit 0, 1, SKIPPED = 77); step(text) as in processes.
 bench      argument_parser(doc, rounds, companions) and programs_to_measure(parser,
            args, companions, targets) -> Programs (.tandolo, .bilder, .floor,
            .pictures), built by build_release(dir, targets) without --program;

@@ -1,10 +1,16 @@
-"""Starting, waiting for and ending processes; what a check raises when it fails."""
+"""Starting, waiting for and ending processes; what a check says when it holds and
+raises when it fails."""
 
 import os
 import shutil
 import signal
 import subprocess
 import time
+
+
+def step(text):
+    """Reports a check that held."""
+    print("ok - " + text, flush=True)
 
 
 class Failure(Exception):
@@ -87,6 +93,33 @@ def stop_process(process, grace=5):
         except ProcessLookupError:
             pass
         process.wait()
+
+
+class LineHelper:
+    """A helper program of the tests' own that talks in lines: it says "ready" once it
+    is set up, answers each request with "ok", and ends when its input closes."""
+
+    def __init__(self, command, env, what):
+        self.what = what
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, start_new_session=True)
+        if self.process.stdout.readline().strip() != b"ready":
+            self.stop()
+            raise Failure("%s did not start (its output is above)" % what)
+
+    def ask(self, request):
+        self.process.stdin.write(request.encode() + b"\n")
+        self.process.stdin.flush()
+        if self.process.stdout.readline().strip() != b"ok":
+            raise Failure("%s did not take: %s" % (self.what, request))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                stop_process(self.process)
 
 
 def executable_of(pid):

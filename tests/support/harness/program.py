@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from .board import centre, field_outer
-from .processes import Failure, start_process, stop_process
+from .processes import Failure, Skip, start_process, step, stop_process
 from .usage import peak_memory_kib, run_time_seconds
 
 
@@ -68,8 +68,11 @@ class Program:
     def check_running(self, when):
         code = self.process.poll()
         if code is not None:
+            output = self.output()
+            if "Could not find the Qt platform plugin" in output:
+                raise Skip("Qt's platform plugin %r is not installed" % self.display.platform)
             raise Failure("the program ended (exit %d) %s; its output:\n%s" %
-                          (code, when, self.output()))
+                          (code, when, output))
 
     def find_window(self, title="^Tandolo$", timeout=60, interval=0.05):
         """Waits for the program's visible window of that title; gives the seconds
@@ -131,3 +134,26 @@ class Program:
 
     def run_time_seconds(self):
         return run_time_seconds(self.process.pid)
+
+
+# The tests give programs no sound server, so the bell says once that it falls back
+# to the window system's bell; the one line a clean end may have.
+FALLBACK_LINE = "tandolo: no event sound"
+
+
+def expect_clean_exit(program, requested, timeout):
+    """The program ends by itself within timeout seconds of `requested` (a close
+    request's time) with status 0 and says nothing on its way: leak and sanitizer
+    reports, Qt's warnings and our own complaints all land in its output. Gives the
+    seconds it took."""
+    code, ended = program.wait_end(requested, timeout)
+    output = "\n".join(line for line in program.output().splitlines()
+                       if not line.startswith(FALLBACK_LINE)).strip()
+    if code != 0:
+        raise Failure("after the close request the program exited with status %d; its "
+                      "output:\n%s" % (code, output))
+    if output:
+        raise Failure("the program exited with status 0 but wrote:\n" + output)
+    step("the program ended %.1f s after the close request, with status 0 and no output"
+         % ended)
+    return ended

@@ -13,17 +13,14 @@ import sys
 import tempfile
 import traceback
 
-from .processes import Failure, Skip, start_process, stop_process
+from .processes import Failure, Skip, start_process, step, stop_process
 from .program import Program
 from .sound import Recorder, SoundServer
 from .xserver import XServer
 
+__all__ = ["SKIPPED", "Stage", "main", "run", "step"]
+
 SKIPPED = 77
-
-
-def step(text):
-    """Reports a check that held."""
-    print("ok - " + text, flush=True)
 
 
 class Stage:
@@ -106,6 +103,9 @@ class Stage:
             try:
                 display.screenshot().save_png(path)
                 print("screenshot at failure: %s" % path)
+                # A display may keep evidence of its own beside it.
+                if hasattr(display, "keep_evidence"):
+                    display.keep_evidence(path[:-len(".png")])
             except Failure:
                 pass
         for program in self.programs:

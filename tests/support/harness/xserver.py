@@ -10,6 +10,7 @@ import select
 import subprocess
 import time
 
+from .display import Display
 from .processes import (Failure, need_tools, run_tool, start_process, stop_process,
                         wait_until)
 from .screen import Shot
@@ -18,7 +19,7 @@ SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
 
 
-class XServer:
+class XServer(Display):
     """A private Xvfb display of 1024 x 768 pixels, stopped on leaving the with block.
 
     Programs find it through env(); platform is the Qt platform plugin that draws on
@@ -66,9 +67,6 @@ class XServer:
             os.close(read_end)
         return self
 
-    def __exit__(self, *exc):
-        self.stop()
-
     def log_path(self):
         return os.path.join(self.work_dir, "xvfb.log")
 
@@ -102,13 +100,6 @@ class XServer:
                                     check=False)
             return result.stdout.decode().split()
         return wait_until(search, timeout, interval)
-
-    def wait_window(self, pattern, timeout, while_waiting=None, interval=0.05):
-        """The first visible window whose title matches, or a failure after timeout."""
-        found = self.find_windows(pattern, timeout, interval, while_waiting)
-        if not found:
-            raise Failure("no visible window named %r within %.0f s" % (pattern, timeout))
-        return found[0]
 
     def geometry(self, window):
         """The window's client area: ((left, top) on the screen, (width, height))."""
