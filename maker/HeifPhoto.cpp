@@ -2,6 +2,7 @@
 
 #include "maker/HeifLibrary.h"
 #include "maker/PixelReduction.h"
+#include "maker/WholeDecoding.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -265,12 +266,14 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
                           Thumbnail(library, primary.object, result.size, thumbnailShortSide)};
     const heif::ImageHandle* source =
         thumbnail.object != nullptr ? thumbnail.object : primary.object;
+    std::optional<WholeDecoding> turn;
     if (source == primary.object) {
         if (qint64{result.size.width()} * result.size.height() > maxWholePixels) {
             result.outcome = HeifOutcome::TooLarge;
             return result;
         }
         ReturnLargeBuffersWhenFreed();
+        turn.emplace();
     }
 
     const bool alpha = library.handleHasAlpha(source) != 0;

@@ -27,6 +27,8 @@ constexpr qint64 MaxPhotoFileBytes = qint64{256} << 20;
 constexpr qint64 MaxPhotoPixels = 64'000'000;
 constexpr qint64 MaxDecodedBytes = qint64{256} << 20;
 constexpr qint64 MaxScaledJpegBytes = qint64{24} << 20;
+// From this many decoded bytes on a photo waits for its turn to be decoded.
+constexpr qint64 LargeDecodeBytes = qint64{16} << 20;
 // Qt's own fence for every image a decoder allocates, for the whole process.
 constexpr int AllocationLimitMegabytes = 256;
 
@@ -243,6 +245,7 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
     }
     const qint64 pixels = qint64{stored.width()} * stored.height();
     const QString smaller = QStringLiteral("Verkleinert lässt es sich verwenden.");
+    std::shared_ptr<WholeDecoding> turn;
 
     QImage image;
     if (format == "jpeg") {
@@ -259,6 +262,10 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
         if (reduced.isValid()) {
             reader.setScaledSize(reduced);
         }
+        if (jpegFrame && jpegFrame->progressive &&
+            jpegFrame->coefficientBytes >= LargeDecodeBytes) {
+            turn = std::make_shared<WholeDecoding>();
+        }
     } else {
         if (pixels > MaxPhotoPixels) {
             return Refused(TooLarge(photoPath, stored, AsJpegOrSmaller()));
@@ -270,6 +277,9 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
                              : QImage::toPixelFormat(decodedFormat).bitsPerPixel());
         if (pixels * (bitsPerPixel / 8) > MaxDecodedBytes) {
             return Refused(TooLarge(photoPath, stored, AsJpegOrSmaller()));
+        }
+        if (pixels * (bitsPerPixel / 8) >= LargeDecodeBytes) {
+            turn = std::make_shared<WholeDecoding>();
         }
         if (format == "bmp" && decodedFormat != QImage::Format_Invalid) {
             // The bitmap decoder fills a buffer of the right size and format
@@ -291,7 +301,7 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
     // Scaled while decoding only where it was large.
     const QString note =
         reader.scaledSize().isValid() ? QString() : Blurred(photoPath, image.size());
-    return {std::move(image), QString(), note};
+    return {std::move(image), QString(), note, std::move(turn)};
 }
 
 } // namespace
@@ -342,6 +352,7 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
         image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
+    read.turn.reset();
     return read;
 }
 

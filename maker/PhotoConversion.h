@@ -2,9 +2,11 @@
 
 #include "maker/PhotoCrop.h"
 #include "maker/PhotoFormats.h"
+#include "maker/WholeDecoding.h"
 
 #include <QImage>
 #include <QString>
+#include <memory>
 
 namespace tandolo {
 
@@ -33,6 +35,8 @@ struct UprightPhoto {
     QImage image;      // null when the photo gave none
     QString problem;   // why not, in German, naming the file
     QString note = {}; // what the parent should know about the picture made
+    // A photo decoded whole keeps its turn while its image is this large.
+    std::shared_ptr<WholeDecoding> turn = {};
 };
 inline constexpr int WorkingPhotoSide = 1600;
 

@@ -2,6 +2,7 @@
 // reads as it reads its own; files that are no photo get a German message.
 #include "maker/PhotoConversion.h"
 
+#include "maker/WholeDecoding.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/HeifFiles.h"
@@ -535,6 +536,43 @@ TEST(PhotoNamePatterns, ListTheCommonPhotoSuffixes) {
     }
     EXPECT_EQ(patterns.contains(QStringLiteral("*.webp")),
               QImageReader::supportedImageFormats().contains("webp"));
+}
+
+// The window converts two photos at once; two photos decoded whole take
+// turns, so a batch never holds two of them in memory.
+TEST_F(PhotoConversion, PhotosDecodedWholeTakeTurns) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"ohne-vorschau.heic", test::HeifEncoded({Scene({1600, 1200}), 1, QImage(), 0, false})},
+        // 4.4 megapixels, 17.6 MB decoded.
+        {"gross.png", Encoded(Scene({2100, 2100}), "png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = Photo(std::string("1-") + c.name, c.bytes);
+        const QString second = Photo(std::string("2-") + c.name, c.bytes);
+        std::atomic<bool> done{false};
+        std::atomic<int> most{0};
+        std::thread watch([&] {
+            while (!done) {
+                most = std::max(most.load(), WholeDecoding::InProgress());
+                std::this_thread::yield();
+            }
+        });
+        ConvertedPhoto a, b;
+        std::thread other([&] { b = ConvertPhoto(second); });
+        a = ConvertPhoto(first);
+        other.join();
+        done = true;
+        watch.join();
+        EXPECT_FALSE(a.picture.isNull()) << a.problem.toStdString();
+        EXPECT_FALSE(b.picture.isNull()) << b.problem.toStdString();
+        EXPECT_EQ(most.load(), 1) << "0: never decoded whole; 2: both at once";
+        EXPECT_EQ(WholeDecoding::InProgress(), 0);
+    }
 }
 
 } // namespace
