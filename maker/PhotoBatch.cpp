@@ -7,7 +7,8 @@ namespace tandolo {
 
 namespace {
 
-// Each conversion holds one decoded photo; phone photos take about 50 MB.
+// Each conversion holds one decoded photo: a few megabytes where it is
+// decoded at a reduced size; photos decoded whole take turns (WholeDecoding).
 constexpr int MaxPhotosAtOnce = 2;
 
 } // namespace
