@@ -24,7 +24,8 @@ sway       Sway(work_dir, scale, pointer, float_app_id): with-block headless swa
            the same methods (windows are container ids, pixels logical; clicks
            through our virtual pointer client, close requests sway's own), and
            .keep_evidence(path) for sway's window tree. ScaledShot.sharp(rect).
-display    Display: what both share (leaving the with block, wait_window). Program
+display    Display: what both share (leaving the with block, find_windows and
+           wait_window over a display's windows_named(pattern)). Program
            and Stage take any display with .work_dir, .platform, .env(), .running()
            and the window, input and screenshot methods above.
 program    Program(display, executable, cwd, arguments, log_name, sound=SoundServer,

@@ -193,14 +193,8 @@ class Sway(Display):
         walk(json.loads(self.msg("-t", "get_tree")))
         return found
 
-    def find_windows(self, pattern, timeout=0, interval=0.05, while_waiting=None):
-        """Ids of visible windows whose title matches the regular expression, polled up
-        to timeout seconds; while_waiting() is called before every look."""
-        def search():
-            if while_waiting is not None:
-                while_waiting()
-            return [str(w[0]) for w in self._windows() if re.search(pattern, w[1])]
-        return wait_until(search, timeout, interval)
+    def windows_named(self, pattern):
+        return [str(w[0]) for w in self._windows() if re.search(pattern, w[1])]
 
     def _window(self, window):
         for w in self._windows():

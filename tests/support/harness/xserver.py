@@ -11,8 +11,7 @@ import subprocess
 import time
 
 from .display import Display
-from .processes import (Failure, need_tools, run_tool, start_process, stop_process,
-                        wait_until)
+from .processes import Failure, need_tools, run_tool, start_process, stop_process
 from .screen import Shot
 
 SCREEN_WIDTH = 1024
@@ -89,17 +88,10 @@ class XServer(Display):
 
     # --- windows -----------------------------------------------------------
 
-    def find_windows(self, pattern, timeout=0, interval=0.05, while_waiting=None):
-        """Ids of visible windows whose title matches the regular expression, polled up
-        to timeout seconds; while_waiting() is called before every look."""
-        def search():
-            if while_waiting is not None:
-                while_waiting()
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
-                                    env=self.env(), capture_output=True, timeout=10,
-                                    check=False)
-            return result.stdout.decode().split()
-        return wait_until(search, timeout, interval)
+    def windows_named(self, pattern):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                                env=self.env(), capture_output=True, timeout=10, check=False)
+        return result.stdout.decode().split()
 
     def geometry(self, window):
         """The window's client area: ((left, top) on the screen, (width, height))."""
