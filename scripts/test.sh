@@ -17,7 +17,11 @@ build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDOLO_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # Leaks fail a test; the suppressions name third-party allocations only.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# GCC 12's LeakSanitizer misreads glibc 2.36's record of a library's thread
+# storage found through __tls_get_addr in some builds of a program, and its
+# leak check then crashes at exit; the storage is scanned with the thread's
+# own without that record.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Two slots more than cores: the package build takes two of its own, and
