@@ -29,20 +29,20 @@ BitmapCheckResult Check(const Bytes& file) {
 }
 
 Bytes RunLength8(std::int32_t height) {
-    RawBitmap spec;
-    spec.bitCount = 8;
-    spec.compression = 1;
-    spec.height = height;
-    spec.pixels = {std::byte{80}, std::byte{1}, std::byte{0}, std::byte{1}}; // one row, end
-    return BuildBitmap(spec);
+    RawBitmap raw;
+    raw.bitCount = 8;
+    raw.compression = 1;
+    raw.height = height;
+    raw.pixels = {std::byte{80}, std::byte{1}, std::byte{0}, std::byte{1}}; // one row, end
+    return BuildBitmap(raw);
 }
 
 Bytes Pixels(std::size_t count) {
     return Bytes(count, std::byte{0x11});
 }
 
-Bytes WithMask(RawBitmap spec, std::size_t at, std::uint32_t mask) {
-    Bytes file = BuildBitmap(spec);
+Bytes WithMask(RawBitmap raw, std::size_t at, std::uint32_t mask) {
+    Bytes file = BuildBitmap(raw);
     PutU32(file, at, mask);
     return file;
 }

@@ -48,22 +48,22 @@ class RunLengthDrawing : public ::testing::TestWithParam<Drawing> {};
 
 TEST_P(RunLengthDrawing, DrawsWhatTheCheckRead) {
     const Drawing& row = GetParam();
-    RawBitmap spec;
-    spec.width = static_cast<std::int32_t>(std::string(row.rows.front()).size());
-    spec.height = static_cast<std::int32_t>(row.rows.size());
-    spec.bitCount = row.bitCount;
-    spec.compression = row.bitCount == 8 ? 1 : 2;
+    RawBitmap raw;
+    raw.width = static_cast<std::int32_t>(std::string(row.rows.front()).size());
+    raw.height = static_cast<std::int32_t>(row.rows.size());
+    raw.bitCount = row.bitCount;
+    raw.compression = row.bitCount == 8 ? 1 : 2;
     for (int i = 0; i < 16; ++i) {
-        spec.palette.push_back(Colour(i) & 0xFFFFFFU);
+        raw.palette.push_back(Colour(i) & 0xFFFFFFU);
     }
     for (const int b : row.stream) {
-        spec.pixels.push_back(static_cast<std::byte>(b));
+        raw.pixels.push_back(static_cast<std::byte>(b));
     }
-    const BitmapFile file = DecodeBitmap(Bytes(test::BuildBitmap(spec)));
+    const BitmapFile file = DecodeBitmap(Bytes(test::BuildBitmap(raw)));
     ASSERT_FALSE(file.image.isNull()) << file.problem.toStdString();
-    ASSERT_EQ(file.image.size(), QSize(spec.width, spec.height));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    ASSERT_EQ(file.image.size(), QSize(raw.width, raw.height));
+    for (int y = 0; y < raw.height; ++y) {
+        for (int x = 0; x < raw.width; ++x) {
             const int index =
                 std::stoi(std::string(1, row.rows[static_cast<std::size_t>(y)][x]), nullptr, 16);
             EXPECT_EQ(file.image.pixel(x, y), Colour(index)) << x << "," << y;
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Streams, RunLengthDrawing, ::testing::ValuesIn(drawings
                          });
 
 // Pixel data that differs from pixel to pixel and row to row.
-std::vector<std::byte> Pattern(const RawBitmap& spec) {
+std::vector<std::byte> Pattern(const RawBitmap& raw) {
     const std::size_t rowBytes =
-        (static_cast<std::size_t>(spec.width) * spec.bitCount + 31U) / 32U * 4U;
-    const std::size_t rows = static_cast<std::size_t>(spec.height < 0 ? -spec.height : spec.height);
+        (static_cast<std::size_t>(raw.width) * raw.bitCount + 31U) / 32U * 4U;
+    const std::size_t rows = static_cast<std::size_t>(raw.height < 0 ? -raw.height : raw.height);
     std::vector<std::byte> pixels(rowBytes * rows);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<std::byte>((i * 7 + i / rowBytes * 13) & 0xFFU);
@@ -104,7 +104,7 @@ std::vector<std::byte> Pattern(const RawBitmap& spec) {
 
 struct Cut {
     const char* name;
-    RawBitmap spec;
+    RawBitmap raw;
     QSize kept;
 };
 
@@ -115,11 +115,11 @@ void PrintTo(const Cut& row, std::ostream* out) {
 class Cuts : public ::testing::TestWithParam<Cut> {};
 
 TEST_P(Cuts, KeepTheTopLeftAFieldShowsAsTheToolkitDecodesIt) {
-    RawBitmap spec = GetParam().spec;
-    if (spec.compression == 0) {
-        spec.pixels = Pattern(spec);
+    RawBitmap raw = GetParam().raw;
+    if (raw.compression == 0) {
+        raw.pixels = Pattern(raw);
     }
-    const QByteArray bytes = Bytes(test::BuildBitmap(spec));
+    const QByteArray bytes = Bytes(test::BuildBitmap(raw));
     const BitmapFile file = DecodeBitmap(bytes);
     ASSERT_FALSE(file.image.isNull()) << file.problem.toStdString();
     EXPECT_EQ(file.image.size(), GetParam().kept);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Cuts, ::testing::ValuesIn(cuts),
 TEST(BitmapDecoder, GivesAnAlphaChannelExactlyWhenTheHeaderSaysSo) {
     const struct {
         const char* name;
-        RawBitmap spec;
+        RawBitmap raw;
         bool alpha;
     } cases[] = {
         {"bit fields with alpha",
@@ -187,7 +187,7 @@ TEST(BitmapDecoder, GivesAnAlphaChannelExactlyWhenTheHeaderSaysSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::byte> file = test::BuildBitmap(c.spec);
+        const std::vector<std::byte> file = test::BuildBitmap(c.raw);
         const BitmapCheckResult check = CheckBitmap(std::span(file));
         ASSERT_TRUE(check.Ok()) << check.problem;
         EXPECT_EQ(check.header.HasAlpha(), c.alpha);
@@ -208,9 +208,9 @@ TEST(BitmapDecoder, ReadsAPaletteLongerThanTheBitDepthQuietly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bitCount) + " bits, " + std::to_string(c.colours) +
                      " colours");
-        RawBitmap spec{.width = 16, .height = 2, .bitCount = c.bitCount, .coloursUsed = c.colours};
+        RawBitmap raw{.width = 16, .height = 2, .bitCount = c.bitCount, .coloursUsed = c.colours};
         for (std::uint32_t i = 0; i < c.colours; ++i) {
-            spec.palette.push_back(Colour(static_cast<int>(i % 16)) & 0xFFFFFFU);
+            raw.palette.push_back(Colour(static_cast<int>(i % 16)) & 0xFFFFFFU);
         }
         // Every index the bits can hold, from the left: 0 1 0 1 ... or 0 1 2 ... 15.
         const std::size_t rowBytes = c.bitCount == 1 ? 4 : 8;
@@ -218,10 +218,10 @@ TEST(BitmapDecoder, ReadsAPaletteLongerThanTheBitDepthQuietly) {
             for (std::size_t i = 0; i < rowBytes; ++i) {
                 const int value = c.bitCount == 1 ? (i < 2 ? 0x55 : 0)
                                                   : static_cast<int>(((2 * i) << 4) | (2 * i + 1));
-                spec.pixels.push_back(static_cast<std::byte>(value));
+                raw.pixels.push_back(static_cast<std::byte>(value));
             }
         }
-        const QByteArray bytes = Bytes(test::BuildBitmap(spec));
+        const QByteArray bytes = Bytes(test::BuildBitmap(raw));
         test::StderrCapture err;
         const BitmapFile first = DecodeBitmap(bytes);
         const BitmapFile second = DecodeBitmap(bytes);

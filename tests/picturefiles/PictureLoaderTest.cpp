@@ -197,11 +197,11 @@ std::vector<std::byte> Valid4Bit() {
 }
 
 std::vector<std::byte> Claiming(std::int32_t width, std::int32_t height) {
-    test::RawBitmap spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels.assign(3000, std::byte{0x5A});
-    return test::BuildBitmap(spec);
+    test::RawBitmap raw;
+    raw.width = width;
+    raw.height = height;
+    raw.pixels.assign(3000, std::byte{0x5A});
+    return test::BuildBitmap(raw);
 }
 
 const Hostile hostileFiles[] = {
@@ -382,19 +382,19 @@ TEST_F(Loading, NeverWaitsOnAFileSwappedForAFifo) {
 // An 8-bit run-length picture whose stream covers the bottom row, jumps, and
 // ends early: every pixel it leaves out shows palette colour 0.
 std::vector<std::byte> SparseRunLength(bool endMarker) {
-    test::RawBitmap spec;
-    spec.bitCount = 8;
-    spec.compression = 1;
-    spec.palette = {0x00FF00, 0xFF0000};
+    test::RawBitmap raw;
+    raw.bitCount = 8;
+    raw.compression = 1;
+    raw.palette = {0x00FF00, 0xFF0000};
     auto b = [](int v) { return static_cast<std::byte>(v); };
-    spec.pixels = {b(80), b(1),              // bottom row red
-                   b(0),  b(0),              // end of line
-                   b(0),  b(2), b(10), b(5), // jump 10 right and 5 up
-                   b(4),  b(1)};             // four red pixels
+    raw.pixels = {b(80), b(1),              // bottom row red
+                  b(0),  b(0),              // end of line
+                  b(0),  b(2), b(10), b(5), // jump 10 right and 5 up
+                  b(4),  b(1)};             // four red pixels
     if (endMarker) {
-        spec.pixels.insert(spec.pixels.end(), {b(0), b(1)});
+        raw.pixels.insert(raw.pixels.end(), {b(0), b(1)});
     }
-    return test::BuildBitmap(spec);
+    return test::BuildBitmap(raw);
 }
 
 class RunLengthGaps : public Loading, public ::testing::WithParamInterface<bool> {};

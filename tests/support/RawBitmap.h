@@ -28,15 +28,15 @@ struct RawBitmap {
     std::vector<std::byte> pixels = {};
 };
 
-std::vector<std::byte> BuildBitmap(const RawBitmap& spec);
+std::vector<std::byte> BuildBitmap(const RawBitmap& raw);
 
 // An 8-bit or 4-bit run-length file whose stream is the given bytes, with a
 // full palette of black.
 std::vector<std::byte> BuildRunLength(std::uint16_t bitCount, std::int32_t width,
                                       std::int32_t height, const std::vector<int>& stream);
 
-// Where the pixel data starts in a file built from spec.
-std::size_t PixelOffset(const RawBitmap& spec);
+// Where the pixel data starts in a file built from that description.
+std::size_t PixelOffset(const RawBitmap& raw);
 
 void PutU16(std::vector<std::byte>& file, std::size_t at, std::uint32_t value);
 void PutU32(std::vector<std::byte>& file, std::size_t at, std::uint32_t value);
