@@ -18,7 +18,7 @@
 namespace tandolo {
 namespace {
 
-using test::FormFixture;
+using test::ShownFormFixture;
 
 // Calls the step with every box that comes up, once each, while the event
 // loop runs; a run that does not end in time is ended with status 99.
@@ -48,15 +48,8 @@ private:
     QPointer<QMessageBox> seen_;
 };
 
-class CloseRequest : public FormFixture {
+class CloseRequest : public ShownFormFixture {
 protected:
-    void SetUp() override {
-        FormFixture::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        MakeForm().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    }
-
     // The window manager's close request, as the window receives it.
     void RequestClose() {
         QCloseEvent request;

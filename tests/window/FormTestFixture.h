@@ -4,6 +4,7 @@
 #include "support/WindowTestSupport.h"
 #include "window/Form1.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -35,6 +36,17 @@ protected:
     QString shipped_;
     std::unique_ptr<CurrentDirectory> cwd_;
     std::unique_ptr<Form1> form_;
+};
+
+// The same window, shown and exposed.
+class ShownFormFixture : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        MakeForm().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
 };
 
 // A window started in an empty folder of its own, with no shipped pictures

@@ -14,16 +14,10 @@
 namespace tandolo {
 namespace {
 
-using test::FormFixture;
+using test::ShownFormFixture;
 
-class Operations : public FormFixture {
+class Operations : public ShownFormFixture {
 protected:
-    void SetUp() override {
-        FormFixture::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        MakeForm().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    }
     WindowOperations& Ops() { return form_->Operations(); }
 };
 
