@@ -34,7 +34,7 @@ CLIENT = (719, 438)
 APP_ID = "org.tandolo.tandolo"
 
 
-def windows_named(program, pattern):
+def window_titles(program, pattern):
     """Titles of the visible windows whose title matches."""
     program.check_running("while the test was looking for a window")
     display = program.display
@@ -209,7 +209,7 @@ def play_open_game_to_end_box(program, board):
     step("taking the 8 pairs off brings the box Glückwunsch")
     close_box(program, box)
     board.wait_shot(lambda s: all(s.field_hidden(n) for n in ALL_FIELDS) and
-                      not windows_named(program, "^Glückwunsch$"),
+                      not window_titles(program, "^Glückwunsch$"),
                       "the board was not empty after the box was closed")
     step("the box closes on its close request; the board is empty, the game runs on")
 
@@ -219,7 +219,7 @@ def play_parents_pages(program):
     for page in range(1, 5):
         title = "Hinweise für die Eltern (%d)" % page
         box = wait_box(program, title)
-        others = [t for t in windows_named(program, "^Hinweise") if t != title]
+        others = [t for t in window_titles(program, "^Hinweise") if t != title]
         if others:
             raise Failure("while page %d is open, %s is open too" % (page, others))
         # Under the page the window takes no click.
@@ -232,7 +232,7 @@ def play_parents_pages(program):
             step("under the first page a click on a field does nothing")
         close_box(program, box)
     time.sleep(1.0)
-    left = windows_named(program, "^Hinweise")
+    left = window_titles(program, "^Hinweise")
     if left:
         raise Failure("after page 4 another page opened: %s" % left)
     step("the four pages come one after the other, each alone, and no fifth")
