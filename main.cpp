@@ -9,6 +9,13 @@
 #include <QFile>
 #include <cstdio>
 
+namespace {
+
+// Full screen from the start, as F11 does later.
+constexpr char FullScreenOption[] = "--vollbild";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandolo"));
@@ -20,10 +27,11 @@ int main(int argc, char* argv[]) {
     tandolo::PrepareBitmapDecoding();
 
     const QString shipped = tandolo::PictureLoader::DefaultShippedFolder();
+    const QStringList arguments = QApplication::arguments();
     // The menu entry's start: the parents' own pictures when there are any.
     // Chosen here rather than by a launcher, so the menu start costs no more
     // than any other.
-    if (QApplication::arguments().contains(QLatin1String(tandolo::OwnPicturesOption))) {
+    if (arguments.contains(QLatin1String(tandolo::OwnPicturesOption))) {
         const QString folder = tandolo::GameStartFolder(shipped);
         if (!QDir::setCurrent(folder)) {
             std::fprintf(stderr, "tandolo: Der Ordner %s lässt sich nicht öffnen.\n",
@@ -35,6 +43,6 @@ int main(int argc, char* argv[]) {
 
     const std::unique_ptr<tandolo::EventSound> bell = tandolo::MakeDesktopBell();
     tandolo::Form1 window(shipped, *bell);
-    window.show();
+    window.ShowOnScreen(arguments.contains(QLatin1String(FullScreenOption)));
     return QApplication::exec();
 }

@@ -4,7 +4,6 @@ namespace tandolo {
 
 namespace {
 
-constexpr int FieldSize = 84;
 constexpr int GridStep = 88;
 constexpr int Margin = 8;
 

@@ -5,6 +5,9 @@
 
 namespace tandolo {
 
+// A field's outer size in the window's own pixels.
+inline constexpr int FieldSize = 84;
+
 // Column and row (1-based) of field n. Fields 1..16 fill the left half in
 // 2 x 2 blocks; field 16 + k lies where field k would after half a turn of
 // the board.

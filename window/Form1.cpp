@@ -3,6 +3,7 @@
 #include "bell/Bell.h"
 #include "game/NoticeFlash.h"
 #include "parents/ParentsPages.h"
+#include "window/CompactIndicatorStyle.h"
 #include "window/FieldGrid.h"
 #include "window/OptionButton.h"
 #include "window/PictureField.h"
@@ -12,22 +13,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleFactory>
+#include <QScreen>
 #include <QStyleOptionButton>
+#include <QTouchEvent>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 namespace tandolo {
 
 namespace {
-
-constexpr int ClientWidth = 719;
-constexpr int ClientHeight = 438;
 
 const char* const VersionNotice =
     "Tandolo Version " TANDOLO_VERSION " – Bilderpaare für kleine Kinder";
@@ -51,47 +51,25 @@ QFont DialogFont(int pixelSize) {
     return dialogFont;
 }
 
-// "MS Sans Serif" at 24 points, or the plain sans-serif that stands in for
-// it where the classic face is missing.
-QFont NewGameFont() {
+// "MS Sans Serif" at 24 points (times the board's factor), or the plain
+// sans-serif that stands in for it where the classic face is missing.
+QFont NewGameFont(double factor) {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("DejaVu Sans")});
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(24);
+    if (factor == 1.0) {
+        font.setPointSize(24);
+    } else {
+        font.setPointSizeF(24 * factor);
+    }
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
     return font;
 }
-
-// The classic 13-pixel check box and option circle with a narrow gap to the
-// caption: "32 Felder" has to fit 65 pixels together with its circle.
-class CompactIndicatorStyle final : public QProxyStyle {
-public:
-    explicit CompactIndicatorStyle(QObject* owner)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
-        setParent(owner);
-    }
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        switch (metric) {
-        case PM_IndicatorWidth:
-        case PM_IndicatorHeight:
-        case PM_ExclusiveIndicatorWidth:
-        case PM_ExclusiveIndicatorHeight:
-            return 13;
-        case PM_CheckBoxLabelSpacing:
-        case PM_RadioButtonLabelSpacing:
-            return 4;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
-        }
-    }
-};
 
 // Where the text of a check box or option button starts.
 int IndicatorTextLeft(QAbstractButton* button, QStyle::SubElement contents) {
@@ -138,7 +116,8 @@ Form1::Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent)
     setBackgroundRole(SystemColorRole(ColorCode::ButtonFace));
     setAutoFillBackground(true);
     // Controls have fixed places; resizing only shows more background.
-    resize(ClientWidth, ClientHeight);
+    resize(BoardSize);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     CreateControls();
     SetTabOrder();
     operations_ = std::make_unique<QtWindowOperations>(controls_, loader_, bell);
@@ -167,7 +146,7 @@ void Form1::CreateControls() {
         if (n == 16) {
             command1_ =
                 Place(new QPushButton(QStringLiteral(">"), this), "Command1", 8, 368, 89, 57);
-            command1_->setFont(NewGameFont());
+            command1_->setFont(NewGameFont(1.0));
             command1_->setToolTip(QStringLiteral("neues Spiel"));
         }
         auto* field = new PictureField(n, this);
@@ -183,12 +162,15 @@ void Form1::CreateControls() {
     for (QLabel* counter : {controls_.label1, controls_.label2}) {
         counter->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     }
-    auto* compact = new CompactIndicatorStyle(this);
+    compactStyle_ = new CompactIndicatorStyle(this);
     for (QWidget* choice :
          std::initializer_list<QWidget*>{controls_.option1, controls_.option2, controls_.check1}) {
-        choice->setStyle(compact);
+        choice->setStyle(compactStyle_);
     }
     FitDialogFont();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        places_.emplace_back(control, control->geometry());
+    }
 
     connect(command1_, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(command2_, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -208,7 +190,11 @@ void Form1::FitDialogFont() {
         {controls_.label2, QStringLiteral("Treffer: 32767")},
         {controls_.label3, controls_.label3->text()},
     };
-    for (int pixelSize = MaxDialogPixelSize; pixelSize >= MinDialogPixelSize; --pixelSize) {
+    const auto scaled = [this](int pixelSize) {
+        return std::max(1, static_cast<int>(std::lround(pixelSize * scale_.factor)));
+    };
+    for (int pixelSize = scaled(MaxDialogPixelSize); pixelSize >= scaled(MinDialogPixelSize);
+         --pixelSize) {
         setFont(DialogFont(pixelSize));
         if (std::all_of(captions.begin(), captions.end(), [](const auto& caption) {
                 return TextFits(caption.first, caption.second);
@@ -234,6 +220,161 @@ void Form1::SetTabOrder() {
         setTabOrder(order[i - 1], order[i]);
     }
     order.front()->setFocus(Qt::OtherFocusReason);
+}
+
+// Where the window has another size than its own (full screen, maximised,
+// tiled, resized by hand), the board and its controls are scaled to fit it.
+void Form1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Rescale(FitBoard(size()));
+}
+
+void Form1::Rescale(const BoardScale& scale) {
+    if (scale == scale_) {
+        return;
+    }
+    scale_ = scale;
+    for (const auto& [control, place] : places_) {
+        control->setGeometry(scale.Map(place));
+    }
+    for (std::size_t n = 1; n <= 32; ++n) {
+        controls_.fields[n]->SetScale(scale.factor);
+    }
+    compactStyle_->SetFactor(scale.factor);
+    command1_->setFont(NewGameFont(scale.factor));
+    FitDialogFont();
+}
+
+void Form1::ShowOnScreen(bool fullScreen) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (fullScreen || (screen != nullptr && !WindowFits(screen->availableGeometry().size()))) {
+        showFullScreen();
+    } else {
+        show();
+    }
+}
+
+void Form1::ToggleFullScreen() {
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+// F11 switches full screen on and off, Escape only leaves it. Keys that a
+// control does not take come here.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+        ToggleFullScreen();
+    } else if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        ToggleFullScreen();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+// The window takes every touch itself, so that each finger counts and none
+// is turned into a second, mouse-made click.
+bool Form1::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        HandleTouch(static_cast<const QTouchEvent&>(*event));
+        event->accept();
+        return true;
+    case QEvent::TouchCancel:
+        taps_.Forget();
+        touchedControl_ = nullptr;
+        controlPoint_ = -1;
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+PictureField* Form1::FieldAt(QPointF position) const {
+    return qobject_cast<PictureField*>(childAt(position.toPoint()));
+}
+
+// A finger on a field taps it (see TouchTaps). A finger on another control
+// works it as the mouse does, one control at a time; the other fingers go on
+// tapping fields meanwhile. Fingers on the bare face do nothing. Clicks come
+// after the bookkeeping, as a click may block (the pause after a pair) or
+// open a box.
+void Form1::HandleTouch(const QTouchEvent& event) {
+    if (event.type() == QEvent::TouchBegin) {
+        taps_.Forget();
+        touchedControl_ = nullptr;
+        controlPoint_ = -1;
+    }
+    const double fieldWidth = FieldSize * scale_.factor;
+    std::vector<QPointer<PictureField>> tapped;
+    for (const QEventPoint& point : event.points()) {
+        const QPointF position = mapFromGlobal(point.globalPosition());
+        switch (point.state()) {
+        case QEventPoint::Pressed: {
+            PictureField* field = FieldAt(position);
+            QWidget* control = childAt(position.toPoint());
+            taps_.Begin(point.id(), field != nullptr ? field->Number() : 0, position,
+                        point.ellipseDiameters(), fieldWidth);
+            if (field == nullptr && control != nullptr && touchedControl_ == nullptr) {
+                touchedControl_ = control;
+                controlPoint_ = point.id();
+                if ((control->focusPolicy() & Qt::ClickFocus) != 0) {
+                    control->setFocus(Qt::MouseFocusReason);
+                }
+                ForwardToControl(QEvent::MouseButtonPress, event, position);
+            }
+            break;
+        }
+        case QEventPoint::Updated:
+        case QEventPoint::Stationary:
+            taps_.Move(point.id(), position, point.ellipseDiameters());
+            if (point.id() == controlPoint_ && point.state() == QEventPoint::Updated) {
+                ForwardToControl(QEvent::MouseMove, event, position);
+            }
+            break;
+        case QEventPoint::Released: {
+            PictureField* under = FieldAt(position);
+            const int field =
+                taps_.End(point.id(), under != nullptr ? under->Number() : 0, position);
+            if (field != 0) {
+                tapped.emplace_back(under);
+            }
+            if (point.id() == controlPoint_) {
+                ForwardToControl(QEvent::MouseButtonRelease, event, position);
+                touchedControl_ = nullptr;
+                controlPoint_ = -1;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (const QPointer<PictureField>& field : tapped) {
+        // An earlier tap of the same moment may have taken this field off.
+        if (field != nullptr && field->isVisible()) {
+            if ((field->focusPolicy() & Qt::ClickFocus) != 0) {
+                field->setFocus(Qt::MouseFocusReason);
+            }
+            emit field->clicked();
+        }
+    }
+}
+
+// The mouse's press, move or release of the left button, made from a finger
+// and given to the control it works.
+void Form1::ForwardToControl(QEvent::Type type, const QTouchEvent& event, QPointF position) {
+    QWidget* control = touchedControl_;
+    if (control == nullptr) {
+        return;
+    }
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent mouse(type, control->mapFrom(this, position), position, mapToGlobal(position),
+                      button, buttons, event.modifiers(), event.pointingDevice());
+    QCoreApplication::sendEvent(control, &mouse);
 }
 
 // The labels' colour codes name colours of the current scheme, so a new

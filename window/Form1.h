@@ -3,16 +3,24 @@
 #include "game/ClockRandomSource.h"
 #include "game/Game.h"
 #include "picturefiles/PictureLoader.h"
+#include "window/BoardScale.h"
 #include "window/QtWindowOperations.h"
+#include "window/TouchTaps.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPushButton;
+class QTouchEvent;
 
 namespace tandolo {
 
 class Bell;
+class CompactIndicatorStyle;
 
 // The game's only window: the board of 32 fields, the controls below it and
 // the two timers. It owns the game and hands every event to its handler.
@@ -33,6 +41,12 @@ public:
     QPushButton* Command2() const { return command2_; }
     WindowOperations& Operations() { return *operations_; }
     const Game& GameLogic() const { return *game_; }
+    const BoardScale& Scale() const { return scale_; }
+
+    // Shows the window, full screen where asked or where the window would
+    // not fit the screen's available area.
+    void ShowOnScreen(bool fullScreen);
+    void ToggleFullScreen();
 
     void Picture_Click(std::int16_t n);
     void Command1_Click();
@@ -41,8 +55,11 @@ public:
     void Timer2_Timer();
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Form1(const QString& shippedPictureFolder, Bell* bell, QWidget* parent);
@@ -53,8 +70,20 @@ private:
     void CreateControls();
     void FitDialogFont();
     void SetTabOrder();
+    void Rescale(const BoardScale& scale);
+    void HandleTouch(const QTouchEvent& event);
+    PictureField* FieldAt(QPointF position) const;
+    void ForwardToControl(QEvent::Type type, const QTouchEvent& event, QPointF position);
 
     WindowControls controls_;
+    // Every control with its place in the window's own size.
+    std::vector<std::pair<QWidget*, QRect>> places_;
+    BoardScale scale_;
+    CompactIndicatorStyle* compactStyle_ = nullptr;
+    TouchTaps taps_;
+    // The control a finger works as the mouse does, and that finger.
+    QPointer<QWidget> touchedControl_;
+    int controlPoint_ = -1;
     QPushButton* command1_ = nullptr;
     QPushButton* command2_ = nullptr;
     PictureLoader loader_;

@@ -1,9 +1,13 @@
 #include "window/PictureField.h"
 
+#include "window/FieldGrid.h"
 #include "window/SystemColors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <cmath>
 
 namespace tandolo {
 
@@ -34,14 +38,28 @@ void PictureField::SetBorderStyle(std::int16_t style) {
     }
 }
 
-void PictureField::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
+void PictureField::SetScale(double factor) {
+    scale_ = factor;
+    update();
+}
+
+// Drawn in the field's own 84 x 84 pixels, scaled; at factor 1 exactly as
+// the frame draws itself.
+void PictureField::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.scale(scale_, scale_);
+    const QRect field(0, 0, FieldSize, FieldSize);
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    frame.rect = field;
+    style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, this);
     if (picture_.isNull()) {
         return;
     }
-    QPainter painter(this);
-    const QRect client = contentsRect();
+    const int edge = borderStyle_ == 0 ? 0 : 2;
+    const QRect client = field.adjusted(edge, edge, -edge, -edge);
     painter.setClipRect(client);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale_ != std::floor(scale_));
     painter.drawImage(client.topLeft(), picture_);
 }
 

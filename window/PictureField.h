@@ -22,6 +22,9 @@ public:
     void SetPicture(QImage picture);
     void SetBorderStyle(std::int16_t style);
     std::int16_t BorderStyle() const { return borderStyle_; }
+    // Draws the field, edge and picture alike, scaled by the factor: whole
+    // factors make each picture pixel a square block, others scale smoothly.
+    void SetScale(double factor);
 
 signals:
     // The left button was pressed and released over the field.
@@ -36,6 +39,7 @@ protected:
 private:
     std::int16_t number_;
     std::int16_t borderStyle_ = 1;
+    double scale_ = 1.0;
     bool pressed_ = false;
     QImage picture_;
 };
