@@ -1,6 +1,7 @@
 // A box over the window keeps the player's input away from the window, yet
 // leaves it open to a close request, which ends the program whatever is open.
 #include "support/OpenMessageBox.h"
+#include "window/BoxWatcher.h"
 #include "window/FormTestFixture.h"
 #include "window/PictureField.h"
 
@@ -18,35 +19,8 @@
 namespace tandolo {
 namespace {
 
+using test::BoxWatcher;
 using test::ShownFormFixture;
-
-// Calls the step with every box that comes up, once each, while the event
-// loop runs; a run that does not end in time is ended with status 99.
-class BoxWatcher final : public QObject {
-public:
-    explicit BoxWatcher(std::function<void(QMessageBox&)> step) : step_(std::move(step)) {
-        connect(&poll_, &QTimer::timeout, this, &BoxWatcher::Poll);
-        poll_.start(10);
-        QTimer::singleShot(10'000, this, [] { QCoreApplication::exit(99); });
-    }
-
-    std::vector<QString> titles;
-
-private:
-    void Poll() {
-        QMessageBox* box = test::OpenMessageBox();
-        if (box == nullptr || box == seen_) {
-            return;
-        }
-        seen_ = box;
-        titles.push_back(box->windowTitle());
-        step_(*box);
-    }
-
-    std::function<void(QMessageBox&)> step_;
-    QTimer poll_;
-    QPointer<QMessageBox> seen_;
-};
 
 class CloseRequest : public ShownFormFixture {
 protected:

@@ -106,7 +106,13 @@ TEST_F(Layout, EveryOtherControlHasItsPlaceAndCaption) {
     EXPECT_EQ(form.findChild<TickTimer*>(QStringLiteral("Timer2")), form.Controls().timer2);
 }
 
-TEST_F(Layout, ResizingOrMaximisingMovesNothing) {
+QImage Look(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// In a window of another size the board and its controls are scaled and
+// centred; back at its own size the window is as it was, pixel for pixel.
+TEST_F(Layout, AnotherSizeScalesTheBoardAndItsOwnSizeGivesItBack) {
     Form1& form = MakeForm();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -115,18 +121,38 @@ TEST_F(Layout, ResizingOrMaximisingMovesNothing) {
         before.emplace_back(child, child->geometry());
     }
     ASSERT_GE(before.size(), 40U);
-    for (const QSize size : {QSize(1000, 700), QSize(300, 200)}) {
-        form.resize(size);
-        QCoreApplication::processEvents();
-        for (const auto& [child, rect] : before) {
-            EXPECT_EQ(child->geometry(), rect) << child->objectName().toStdString();
-        }
+    const QImage look = Look(&form);
+    const QImage field = Look(form.Picture(20));
+
+    // Twice the size and 100 pixels more: doubled, centred.
+    form.resize(1538, 976);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Scale().factor, 2.0);
+    for (const auto& [child, rect] : before) {
+        EXPECT_EQ(child->geometry(), QRect(rect.topLeft() * 2 + QPoint(50, 50), rect.size() * 2))
+            << child->objectName().toStdString();
     }
-    form.showMaximized();
+    // Every pixel of the picture is a 2 x 2 block of its own.
+    const QImage doubled = Look(form.Picture(20));
+    EXPECT_EQ(
+        doubled.copy(4, 4, 160, 160),
+        field.copy(2, 2, 80, 80).scaled(160, 160, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+
+    // A size between: every control inside the window, in its order.
+    form.resize(800, 480);
+    QCoreApplication::processEvents();
+    EXPECT_GT(form.Scale().factor, 1.09);
+    EXPECT_LT(form.Scale().factor, 1.1);
+    for (const auto& [child, rect] : before) {
+        EXPECT_TRUE(form.rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
+
+    form.resize(719, 438);
     QCoreApplication::processEvents();
     for (const auto& [child, rect] : before) {
         EXPECT_EQ(child->geometry(), rect) << child->objectName().toStdString();
     }
+    EXPECT_EQ(Look(&form), look);
 }
 
 TEST_F(Layout, NewGameButtonHasItsFontAndTooltip) {
