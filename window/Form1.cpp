@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTouchEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -271,23 +272,33 @@ void Form1::keyPressEvent(QKeyEvent* event) {
 }
 
 // The window takes every touch itself, so that each finger counts and none
-// is turned into a second, mouse-made click.
-bool Form1::event(QEvent* event) {
+// is turned into a second, mouse-made click. It takes the touches where they
+// reach the window, with every finger on the screen in each event, before
+// Qt hands them to widgets finger by finger.
+void Form1::showEvent(QShowEvent* event) {
+    windowHandle()->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle()) {
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-        HandleTouch(static_cast<const QTouchEvent&>(*event));
         event->accept();
+        HandleTouch(static_cast<const QTouchEvent&>(*event));
         return true;
     case QEvent::TouchCancel:
+        event->accept();
         taps_.Forget();
         touchedControl_ = nullptr;
         controlPoint_ = -1;
-        event->accept();
         return true;
     default:
-        return QWidget::event(event);
+        return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -301,8 +312,13 @@ PictureField* Form1::FieldAt(QPointF position) const {
 // after the bookkeeping, as a click may block (the pause after a pair) or
 // open a box.
 void Form1::HandleTouch(const QTouchEvent& event) {
-    if (event.type() == QEvent::TouchBegin) {
-        taps_.Forget();
+    // Fingers lifted while a box held the window's input never come back.
+    std::vector<int> down;
+    for (const QEventPoint& point : event.points()) {
+        down.push_back(point.id());
+    }
+    taps_.KeepOnly(down);
+    if (std::find(down.begin(), down.end(), controlPoint_) == down.end()) {
         touchedControl_ = nullptr;
         controlPoint_ = -1;
     }

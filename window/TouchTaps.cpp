@@ -1,6 +1,7 @@
 #include "window/TouchTaps.h"
 
 #include <QLineF>
+#include <algorithm>
 
 namespace tandolo {
 
@@ -26,6 +27,12 @@ int TouchTaps::End(int id, int fieldUnder, QPointF position) {
     points_.erase(found);
     Follow(point, position, {});
     return !point.wandered && point.field != 0 && fieldUnder == point.field ? point.field : 0;
+}
+
+void TouchTaps::KeepOnly(const std::vector<int>& ids) {
+    std::erase_if(points_, [&ids](const auto& point) {
+        return std::find(ids.begin(), ids.end(), point.first) == ids.end();
+    });
 }
 
 // A point that once went too far or was as large as a hand stays no tap, even

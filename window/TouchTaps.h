@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <map>
+#include <vector>
 
 namespace tandolo {
 
@@ -19,8 +20,10 @@ public:
     void Move(int id, QPointF position, QSizeF size);
     // The field the point tapped, or 0; the point is forgotten.
     int End(int id, int fieldUnder, QPointF position);
-    // Every point is gone (the touch sequence began anew or was cancelled).
+    // Every point is gone (the touch sequence was cancelled).
     void Forget() { points_.clear(); }
+    // Only these points are still down; the others ended unseen.
+    void KeepOnly(const std::vector<int>& ids);
 
 private:
     struct Point {

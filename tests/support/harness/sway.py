@@ -78,14 +78,20 @@ class ScaledShot(Shot):
 
 class Sway(Display):
     """A headless sway of 800 x 600 logical pixels at the given scale, stopped on
-    leaving the with block; pointer is the virtual pointer client's executable."""
+    leaving the with block; pointer is the virtual pointer client's executable.
+    Nested on an X server (nest_on, an Xorg without a window manager) it runs in
+    a window of that server's whole screen, at scale 1, and passes the server's
+    touches on to its clients."""
 
     platform = "wayland"
 
-    def __init__(self, work_dir, scale, pointer, float_app_id):
+    def __init__(self, work_dir, scale, pointer, float_app_id, nest_on=None):
         self.work_dir = work_dir
         self.scale = scale
-        self.width, self.height = LAYOUT
+        self.nest_on = nest_on
+        self.width, self.height = LAYOUT if nest_on is None else (nest_on.width,
+                                                                    nest_on.height)
+        self.output = "HEADLESS-1" if nest_on is None else "X11-1"
         self.pointer_executable = pointer
         self.float_app_id = float_app_id
         self.runtime = os.path.join(work_dir, "sway")
@@ -104,14 +110,16 @@ class Sway(Display):
         config = os.path.join(self.runtime, "config")
         with open(config, "w") as out:
             out.write("xwayland disable\n"
-                      "output HEADLESS-1 mode %dx%d scale %d position 0 0\n"
+                      "output %s mode %dx%d scale %d position 0 0\n"
                       "default_border none\ndefault_floating_border none\n"
                       "for_window [app_id=\"%s\"] floating enable\n"
-                      % (self.width * self.scale, self.height * self.scale, self.scale,
-                         self.float_app_id))
+                      % (self.output, self.width * self.scale, self.height * self.scale,
+                         self.scale, self.float_app_id))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
                "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless",
                "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1", "LC_ALL": "C.UTF-8"}
+        if self.nest_on is not None:
+            env.update({"WLR_BACKENDS": "x11", "DISPLAY": self.nest_on.display})
         command = ["sway", "-c", config]
         user = unprivileged_user()
         if user is not None:
@@ -229,6 +237,29 @@ class Sway(Display):
         """A click at logical pixel (x, y); the pointer then rests off the windows."""
         self.pointer.ask("click %d %d" % (x, y))
         self.pointer.ask("move %d %d" % PARK)
+
+    def fingers(self):
+        """The touch screen of the X server sway runs on; its pixels are sway's."""
+        if self.nest_on is None:
+            raise Failure("a headless sway has no touch screen")
+        return self.nest_on
+
+    def finger_down(self, finger, x, y):
+        self.fingers().finger_down(finger, x, y)
+
+    def finger_move(self, finger, x, y):
+        self.fingers().finger_move(finger, x, y)
+
+    def finger_up(self, finger, x, y):
+        self.fingers().finger_up(finger, x, y)
+
+    def tap(self, x, y, finger=0):
+        self.fingers().tap(x, y, finger)
+
+    def press_keys(self, window, keys):
+        """Keys through the X server sway runs on, which passes them to the window
+        that has sway's focus (xdotool key names)."""
+        run_tool(["xdotool", "key"] + list(keys), env=self.fingers().env())
 
     def request_close(self, window):
         """The compositor's close request for a window."""
