@@ -15,6 +15,7 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
     weston qt6-wayland dbus-daemon sway grim libwayland-dev libwayland-bin
+    xserver-xorg-core xserver-xorg-video-dummy openbox
     clang-14 libclang-rt-14-dev
 )
 

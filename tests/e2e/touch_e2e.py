@@ -89,6 +89,14 @@ class Fingers:
     def up(self, finger, x, y):
         self.program.display.finger_up(finger, *self.at(x, y))
 
+    def slide(self, finger, start, end):
+        """Down at start, over the half-way point to end, lifted there. A touch screen
+        reports where a finger is before it is lifted; Wayland's lift has no place."""
+        self.down(finger, *start)
+        self.move(finger, (start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        self.move(finger, *end)
+        self.up(finger, *end)
+
     def tap(self, x, y, finger=0):
         self.down(finger, x, y)
         self.up(finger, x, y)
@@ -136,11 +144,14 @@ def start_game(args, stage, display, name, arguments=()):
 def displays(args, stage, width, height, floating=True):
     """The display the game runs on: Xorg with a window manager for X11, a sway
     nested on a bare Xorg for Wayland."""
+    work = stage.folder("%dx%d" % (width, height))
     if args.platform == "x11":
-        return stage.display(Xorg(stage.temp, width, height))
-    xorg = stage.display(Xorg(stage.temp, width, height, window_manager=False))
-    return stage.display(Sway(stage.temp, 1, args.pointer,
-                              APP_ID if floating else "no-such-app", nest_on=xorg))
+        return stage.display(Xorg(work, width, height))
+    # sway may run as another user, who passes through to its own folder.
+    os.chmod(stage.temp, 0o711)
+    xorg = stage.display(Xorg(work, width, height, window_manager=False))
+    return stage.display(Sway(work, 1, args.pointer, APP_ID if floating else "no-such-app",
+                              nest_on=xorg))
 
 
 # --- play ------------------------------------------------------------------
@@ -179,15 +190,11 @@ def scenario_play(args, stage):
     # A slide of 30 pixels inside a field opens it (the second of 25's turn);
     # one of 60 does not.
     x, y = centre(field_outer(9))
-    fingers.down(1, x - 15, y)
-    fingers.move(1, x, y)
-    fingers.up(1, x + 15, y)
+    fingers.slide(1, (x - 15, y), (x + 15, y))
     board.shot(lambda s: board.motif(s, 9), "a tap sliding 30 pixels did not open field 9")
     board.settled([25, 9])
     x, y = centre(field_outer(10))
-    fingers.down(1, x - 30, y)
-    fingers.move(1, x, y)
-    fingers.up(1, x + 30, y)
+    fingers.slide(1, (x - 30, y), (x + 30, y))
     time.sleep(1.0)
     if board.motif(program.shot(), 10):
         raise Failure("a finger sliding 60 pixels over field 10 opened it")

@@ -20,7 +20,12 @@ xserver    XServer(work_dir): with-block Xvfb; .env(), .platform ("xcb"),
            .screenshot(origin) -> Shot, .click(x, y), .press_keys(win, keys),
            .type_text(win, text), .request_close(win) (WM_DELETE_WINDOW).
            MapWatcher(xserver).wait_map(timeout, check) -> time of the next map.
-sway       Sway(work_dir, scale, pointer, float_app_id): with-block headless sway,
+xorg       Xorg(work_dir, width, height, window_manager=True): with-block Xorg on the
+           dummy video driver with the inputtest touch screen (root only), openbox
+           on it unless told; an XServer with .finger_down/.finger_move/.finger_up(
+           finger, x, y) and .tap(x, y) in screen pixels.
+sway       Sway(work_dir, scale, pointer, float_app_id, nest_on=None): with-block
+           headless sway, or nested on an Xorg (its touches and keys passed on),
            the same methods (windows are container ids, pixels logical; clicks
            through our virtual pointer client, close requests sway's own), and
            .keep_evidence(path) for sway's window tree. ScaledShot.sharp(rect).
