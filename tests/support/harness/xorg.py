@@ -6,10 +6,8 @@ scenarios skip."""
 
 import ctypes
 import os
-import select
 import socket
 import subprocess
-import time
 
 from .processes import Failure, Skip, need_tools, start_process, stop_process, wait_until
 from .xserver import XServer
@@ -137,17 +135,11 @@ class Xorg(XServer):
             out.write(_CONFIG % {"modeline": _modeline(self.width, self.height),
                                  "width": self.width, "height": self.height,
                                  "socket": touch_socket})
-        read_end, write_end = os.pipe()
+        self.start_server(
+            ["Xorg", "-config", config, "-configdir", os.path.join(self.folder, "conf.d"),
+             "-noreset", "-nolisten", "tcp", "-logfile", self.log_path(), "-novtswitch",
+             "-sharevts"], "Xorg", os.path.join(self.folder, "xorg.out"))
         try:
-            self.process = start_process(
-                ["Xorg", "-config", config, "-configdir", os.path.join(self.folder, "conf.d"),
-                 "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                 "-logfile", self.log_path(), "-novtswitch", "-sharevts"],
-                log_path=os.path.join(self.folder, "xorg.out"), pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        try:
-            self.display = ":" + self._read_display(read_end)
             if not wait_until(lambda: os.path.exists(touch_socket), 20, 0.05):
                 raise Failure("Xorg made no touch socket: " + self.log_text()[-2000:])
             self.touch = TouchScreen(touch_socket, self.width, self.height)
@@ -163,24 +155,7 @@ class Xorg(XServer):
         except BaseException:
             self.stop()
             raise
-        finally:
-            os.close(read_end)
         return self
-
-    def _read_display(self, read_end):
-        text = b""
-        deadline = time.monotonic() + 30
-        while not text.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise Failure("Xorg did not report a display within 30 s")
-            if self.process.poll() is not None:
-                raise Failure("Xorg ended at once: " + self.log_text()[-2000:])
-            if select.select([read_end], [], [], 0.1)[0]:
-                chunk = os.read(read_end, 64)
-                if not chunk:
-                    raise Failure("Xorg stopped before it reported a display")
-                text += chunk
-        return text.decode().strip()
 
     def _managed(self):
         """Whether a window manager supporting the EWMH has said so on the root."""

@@ -37,12 +37,17 @@ class XServer(Display):
     def __enter__(self):
         need_tools("Xvfb", "xdotool", "xwininfo", "import", "convert",
                    packages="xvfb, xdotool, x11-utils, imagemagick")
+        self.start_server(["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                           "-nolisten", "tcp", "-noreset"], "Xvfb", self.log_path())
+        return self
+
+    def start_server(self, command, name, output_path):
+        """Starts the X server's command, which reports its display through
+        -displayfd, and keeps the display; a server that reports none is stopped."""
         read_end, write_end = os.pipe()
         try:
-            self.process = start_process(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
-                log_path=self.log_path(), pass_fds=(write_end,))
+            self.process = start_process(command + ["-displayfd", str(write_end)],
+                                         log_path=output_path, pass_fds=(write_end,))
         finally:
             os.close(write_end)
         try:
@@ -52,11 +57,11 @@ class XServer(Display):
                 remaining = deadline - time.monotonic()
                 ready, _, _ = select.select([read_end], [], [], max(remaining, 0))
                 if not ready:
-                    raise Failure("Xvfb did not report a display within 30 s")
+                    raise Failure("%s did not report a display within 30 s" % name)
                 chunk = os.read(read_end, 64)
                 if not chunk:
-                    raise Failure("Xvfb stopped before it reported a display: " +
-                                  self.log_text())
+                    raise Failure("%s stopped before it reported a display: %s" %
+                                  (name, self.log_text()[-2000:]))
                 text += chunk
             self.display = ":" + text.decode().strip()
         except BaseException:
@@ -64,7 +69,6 @@ class XServer(Display):
             raise
         finally:
             os.close(read_end)
-        return self
 
     def log_path(self):
         return os.path.join(self.work_dir, "xvfb.log")
