@@ -212,6 +212,24 @@ def report(results, pauses, machine, rounds, idle_seconds):
     return "\n".join(lines), verdicts
 
 
+def before_report(results):
+    """Markdown: Tandolo against the earlier build measured in the same rounds."""
+    lines = ["Tandolo against the earlier build (--before), started in the same rounds:", "",
+             "| measure | Tandolo | before | Tandolo / before |", "|---|---|---|---|"]
+    for key, name, unit, factor in MEASURES:
+        if key not in ("startup", "startup_cpu", "memory"):
+            continue
+        now = median([r[key] for r in results["tandolo"]])
+        before = median([r[key] for r in results["before"]])
+        lines.append("| %s | %.1f %s | %.1f %s | %s |" % (
+            name, now * factor, unit, before * factor, unit,
+            "%.3f" % (now / before) if before > 0 else "-"))
+    lines += ["", "Every round, before: start-up ms, start-up processor ms, memory MiB: " +
+              "; ".join("%.0f, %.0f, %.1f" % (r["startup"] * 1000, r["startup_cpu"] * 1000,
+                                               r["memory"] / 1024) for r in results["before"])]
+    return "\n".join(lines)
+
+
 def ratio_bar(ratio, width=40):
     """A bar from 0 to 2 with the floor (1.0) and the 1.10 target marked."""
     if ratio is None:
@@ -350,8 +368,8 @@ def main():
                              "session has, instead of none")
     parser.add_argument("--costly-picture", action="store_true",
                         help="measure the costliest Picture0.bmp files against the shipped one")
-    parser.add_argument("--before", help="with --costly-picture: an earlier tandolo build, "
-                        "measured in the same rounds")
+    parser.add_argument("--before", help="an earlier tandolo build, measured in the same "
+                        "rounds: start-up and memory, or with --costly-picture the pictures")
     args = parser.parse_args()
 
     given = bench.programs_to_measure(parser, args, companions,
@@ -374,23 +392,29 @@ def main():
         return 0
 
     commands = {"tandolo": [program], "floor": [floor], "controls": [floor, "--with-controls"]}
+    names = PROGRAMS
+    if args.before:
+        commands["before"] = [os.path.abspath(args.before)]
+        names = PROGRAMS + ("before",)
     temp = tempfile.mkdtemp(prefix="tandolo-bench-")
     server = None
     try:
         folder = os.path.join(temp, "play")
         os.makedirs(folder)
         board.copy_pictures(pictures, folder)
-        results = {name: [] for name in PROGRAMS}
+        results = {name: [] for name in names}
         if args.sound_server:
             server = SoundServer(temp, silence=False).__enter__()
         with XServer(temp) as xserver:
-            for _, name in bench.rounds(PROGRAMS, args.rounds):
+            for _, name in bench.rounds(names, args.rounds):
                 results[name].append(measure_start(xserver, commands[name], folder,
                                                    args.idle_seconds, name, server))
             pauses = measure_pauses(xserver, program, folder, pictures, args.pauses,
                                     server) if args.pauses > 0 else []
         text, verdicts = report(results, pauses, bench.machine_description(), args.rounds,
                                 args.idle_seconds)
+        if args.before:
+            text += "\n\n" + before_report(results)
     except (Failure, Skip) as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -271,7 +271,8 @@ def check_scaled_board(shot, scale, pictures, size):
 
 
 def scenario_fullscreen(args, stage):
-    """Full screen at each size: the board scaled and centred, tapped, left with F11."""
+    """Full screen at each size: the board scaled and centred, tapped, left with F11
+    or closed."""
     pictures = PictureSet(args.pictures)
     for width, height in SIZES:
         size = (width, height)
@@ -308,10 +309,12 @@ def scenario_fullscreen(args, stage):
                                                     scale.factor),
                   "a tap on field 13 of the scaled board did not open it", REACTION)
         step("a tap on field 13 at its scaled place opens it")
-        program.press_keys(["F11"])
-        wait_shot(program, lambda s: display.geometry(program.window_id)[1] == BOARD,
-                  "F11 did not leave full screen", REACTION)
-        step("F11 leaves full screen: the window is 719x438 again")
+        # Closed in full screen once, the other times after leaving it.
+        if size != SIZES[-1]:
+            program.press_keys(["F11"])
+            wait_shot(program, lambda s: display.geometry(program.window_id)[1] == BOARD,
+                      "F11 did not leave full screen", REACTION)
+            step("F11 leaves full screen: the window is 719x438 again")
         expect_clean_exit(program, program.request_close(), REACTION)
         stage.displays.remove(display)
         display.stop()
