@@ -1,7 +1,9 @@
 // The scale the board is drawn at for a size of window, when the window goes
 // full screen by itself, and the keys that switch full screen.
 #include "window/BoardScale.h"
+#include "window/FieldGrid.h"
 #include "window/FormTestFixture.h"
+#include "window/PictureField.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -102,6 +104,11 @@ TEST_F(FullScreen, F11SwitchesItAndEscapeLeavesIt) {
     ASSERT_TRUE(form_->isFullScreen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->size() == screen; }));
     EXPECT_EQ(form_->Scale(), FitBoard(screen));
+    // The mouse finds the fields at their scaled places.
+    const QRect field = form_->Picture(20)->geometry();
+    EXPECT_EQ(field, form_->Scale().Map(FieldRect(20)));
+    QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, field.center());
+    EXPECT_EQ(state.FirstIndex, 20);
     Press(Qt::Key_F11);
     EXPECT_FALSE(form_->isFullScreen());
 
@@ -111,7 +118,7 @@ TEST_F(FullScreen, F11SwitchesItAndEscapeLeavesIt) {
     EXPECT_FALSE(form_->isFullScreen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->size() == BoardSize; }));
     EXPECT_EQ(form_->Scale(), BoardScale{});
-    EXPECT_EQ(state.Phase, 0);
+    EXPECT_EQ(state.FirstIndex, 20) << "Escape did more than leave full screen";
     EXPECT_TRUE(form_->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "window/FieldGrid.h"
 #include "window/FormTestFixture.h"
 #include "window/PictureField.h"
+#include "window/TouchTaps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -213,6 +214,52 @@ INSTANTIATE_TEST_SUITE_P(Fingers, TouchCases,
                              return std::string(std::get<0>(row.param).name) + "_" +
                                     std::get<1>(row.param).name;
                          });
+
+// The rule itself, with contact sizes, which QTest's touch points cannot
+// carry: a field is 84 pixels wide here.
+struct ContactCase {
+    const char* name;
+    QSizeF atStart;
+    QPointF slide;
+    QSizeF atMove;
+    bool taps;
+};
+
+void PrintTo(const ContactCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Contacts : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(Contacts, TapOnlyWhenFingerSizedAndNotWandering) {
+    const ContactCase& row = GetParam();
+    TouchTaps taps;
+    const QPointF start(50, 50);
+    taps.Begin(1, 7, start, row.atStart, 84.0);
+    taps.Move(1, start + row.slide, row.atMove);
+    EXPECT_EQ(taps.End(1, 7, start + row.slide), row.taps ? 7 : 0);
+    EXPECT_EQ(taps.End(1, 7, start + row.slide), 0) << "a point ends once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Contacts,
+    ::testing::Values(ContactCase{"SizeNotReported", {}, {}, {}, true},
+                      ContactCase{"Fingertip", {12, 14}, {}, {12, 14}, true},
+                      ContactCase{"AsWideAsAField", {84, 40}, {}, {84, 40}, true},
+                      ContactCase{"Palm", {120, 70}, {}, {120, 70}, false},
+                      ContactCase{"FingerFlattenedToAPalm", {12, 14}, {}, {90, 95}, false},
+                      ContactCase{"SlideOfHalfAField", {}, {42, 0}, {}, true},
+                      ContactCase{"SlideOfMoreThanHalf", {}, {30, 30}, {}, false}),
+    [](const ::testing::TestParamInfo<ContactCase>& row) { return std::string(row.param.name); });
+
+TEST(TouchTapsBookkeeping, FingersLiftedUnseenAreForgotten) {
+    TouchTaps taps;
+    taps.Begin(1, 7, {50, 50}, {}, 84.0);
+    taps.Begin(2, 9, {150, 50}, {}, 84.0);
+    taps.KeepOnly({2});
+    EXPECT_EQ(taps.End(1, 7, {50, 50}), 0);
+    EXPECT_EQ(taps.End(2, 9, {150, 50}), 9);
+}
 
 class TouchControls : public TouchFixture {
 protected:
