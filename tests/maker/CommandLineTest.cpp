@@ -1,5 +1,5 @@
 // tandolo-bilder from a terminal: run as a program, without a display.
-#include "maker/Messages.h"
+#include "maker/wording/Messages.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/OrdinaryUser.h"
 #include "support/PhotoFiles.h"

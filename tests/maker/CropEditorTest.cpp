@@ -1,9 +1,9 @@
 // The crop editor driven as a parent drives it, by keyboard and by mouse,
 // checked on the picture it makes from a scene whose quadrants have colours
 // of their own: each move, size and turn shows in the picture's pixels.
-#include "maker/CropEditor.h"
+#include "maker/crop/CropEditor.h"
 
-#include "maker/CropView.h"
+#include "maker/crop/CropView.h"
 #include "support/PhotoFiles.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // made. Its colours must be those libheif's own conversion gives, whatever
 // the layout, matrix, range and depth the encoder chose; and where a decoded
 // image names its matrix and range, they must turn into the right colours.
-#include "maker/HeifPhoto.h"
+#include "maker/photos/HeifPhoto.h"
 
-#include "maker/PixelReduction.h"
+#include "maker/photos/PixelReduction.h"
 #include "support/HeifFiles.h"
 #include "support/PhotoFiles.h"
 

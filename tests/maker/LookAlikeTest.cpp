@@ -2,9 +2,9 @@
 // test takes and turns into pictures as the maker does: the same scene again,
 // cut or sent on, is caught; another scene, or the same child elsewhere or in
 // another pose, is not. The picture set of the game has no look-alike pair.
-#include "maker/LookAlike.h"
+#include "maker/looks/LookAlike.h"
 
-#include "maker/PhotoConversion.h"
+#include "maker/picture/PhotoConversion.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PicturePlaces.h"
 #include "support/PhotoFiles.h"

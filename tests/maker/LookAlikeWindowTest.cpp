@@ -2,9 +2,9 @@
 // refused and named, look-alikes already in the folder are marked on both
 // places, and saving says so; failures to save are told in the words the
 // command line uses.
-#include "maker/MakerWindow.h"
-#include "maker/Messages.h"
-#include "maker/PhotoConversion.h"
+#include "maker/window/MakerWindow.h"
+#include "maker/wording/Messages.h"
+#include "maker/picture/PhotoConversion.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/OrdinaryUser.h"

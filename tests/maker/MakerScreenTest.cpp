@@ -3,10 +3,10 @@
 // both its words, every control and the crop editor must be whole on the
 // screen, judged from the widgets' geometry and from the screen's pixels.
 // Run through on_screen.py, which gives it the display.
-#include "maker/CropEditor.h"
-#include "maker/CropView.h"
-#include "maker/MakerWindow.h"
-#include "maker/PhotoConversion.h"
+#include "maker/crop/CropEditor.h"
+#include "maker/crop/CropView.h"
+#include "maker/window/MakerWindow.h"
+#include "maker/picture/PhotoConversion.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
 

@@ -2,10 +2,10 @@
 // go, by the file dialog or dropped, clearing a place, cutting a photo anew,
 // taking changes back, what saving writes, the conversion in the background
 // and the messages for photos that cannot be used.
-#include "maker/MakerWindow.h"
+#include "maker/window/MakerWindow.h"
 
-#include "maker/CropView.h"
-#include "maker/PhotoConversion.h"
+#include "maker/crop/CropView.h"
+#include "maker/picture/PhotoConversion.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"

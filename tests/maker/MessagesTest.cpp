@@ -1,6 +1,6 @@
 // The maker's sentences: counts in singular and plural, places by the names
 // the window shows.
-#include "maker/Messages.h"
+#include "maker/wording/Messages.h"
 
 #include "support/PhotoFiles.h"
 

@@ -1,8 +1,8 @@
 // Photos of many shapes and formats become 80 x 80 pictures that the game
 // reads as it reads its own; files that are no photo get a German message.
-#include "maker/PhotoConversion.h"
+#include "maker/picture/PhotoConversion.h"
 
-#include "maker/WholeDecoding.h"
+#include "maker/photos/WholeDecoding.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/HeifFiles.h"

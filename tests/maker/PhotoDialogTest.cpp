@@ -1,6 +1,6 @@
 // The file dialog offers every photo the maker reads, whatever the case of
 // its name's suffix, and names the formats.
-#include "maker/PhotoFormats.h"
+#include "maker/photos/PhotoFormats.h"
 #include "support/PhotoFiles.h"
 
 #include <QComboBox>

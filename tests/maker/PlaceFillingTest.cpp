@@ -1,6 +1,6 @@
 // Which places chosen photos fill: the free motif places in order, or the
 // places from the one the parent clicked on, whatever they hold.
-#include "maker/PlaceFilling.h"
+#include "maker/places/PlaceFilling.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // A photo smaller than a picture is used, and the parent is told that its
 // picture will look blurred, in the window and on the command line alike.
-#include "maker/MakerWindow.h"
-#include "maker/PhotoConversion.h"
+#include "maker/window/MakerWindow.h"
+#include "maker/picture/PhotoConversion.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
 
