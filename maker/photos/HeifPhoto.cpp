@@ -1,8 +1,10 @@
 #include "maker/photos/HeifPhoto.h"
 
 #include "maker/photos/HeifLibrary.h"
+#include "maker/photos/PhotoBounds.h"
 #include "maker/photos/PixelReduction.h"
 #include "maker/photos/WholeDecoding.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -226,6 +228,15 @@ bool IsHeifFile(const QByteArray& head) {
     return ReadBrands(head).heif;
 }
 
+bool IsAvifFile(const QByteArray& head) {
+    return ReadBrands(head).av1;
+}
+
+bool IsHeicFile(const QByteArray& head) {
+    const Brands brands = ReadBrands(head);
+    return brands.heif && !brands.av1;
+}
+
 HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint64 maxWholePixels) {
     HeifPhoto result;
     result.av1 = ReadBrands(file.peek(256)).av1;
@@ -339,6 +350,28 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
     result.image.setColorSpace(colourSpace);
     result.outcome = HeifOutcome::Decoded;
     return result;
+}
+
+PhotoRead ReadHeifFile(PhotoFile& photo, QImageReader*) {
+    const int side = static_cast<int>(photo.decoded.wanted);
+    const HeifPhoto read = photo.decoded.longer
+                               ? ReadHeifPhoto(photo.file, side, side, MaxPhotoPixels)
+                               : ReadHeifPhoto(photo.file, PictureSide, side, MaxPhotoPixels);
+    switch (read.outcome) {
+    case HeifOutcome::Decoded:
+        return {read.image, {}, read.size};
+    case HeifOutcome::NoLibrary:
+        return Refused(PhotoProblemKind::NoHeifLibrary);
+    case HeifOutcome::NoDecoder:
+        return Refused({PhotoProblemKind::NoHeifDecoder, QSize(), 0, read.av1});
+    case HeifOutcome::Damaged:
+        return Refused(PhotoProblemKind::Damaged);
+    case HeifOutcome::TooLarge:
+        return Refused({PhotoProblemKind::TooLargeWhole, read.size});
+    case HeifOutcome::Unreadable:
+        break;
+    }
+    return Refused(PhotoProblemKind::Unreadable);
 }
 
 } // namespace tandolo

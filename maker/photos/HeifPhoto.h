@@ -1,10 +1,13 @@
 #pragma once
 
+#include "maker/photos/PhotoRead.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
 class QFile;
+class QImageReader;
 
 namespace tandolo {
 
@@ -30,6 +33,14 @@ struct HeifPhoto {
 
 // Tells a HEIF, HEIC or AVIF file by the brands in its first bytes.
 bool IsHeifFile(const QByteArray& head);
+// The same for AVIF files, and for the HEIF files that are not AVIF.
+bool IsAvifFile(const QByteArray& head);
+bool IsHeicFile(const QByteArray& head);
+
+// The format table's reader of HEIF, HEIC and AVIF photos: for a picture a
+// thumbnail of a picture's side will do; for cutting, only one as large as
+// the working copy. Whole images beyond MaxPhotoPixels are refused.
+PhotoRead ReadHeifFile(PhotoFile& photo, QImageReader* reader);
 
 // Reads a HEIF, HEIC or AVIF photo through libheif, which is loaded at the
 // first call. Takes the photo's own thumbnail where it has one with a short

@@ -1,5 +1,9 @@
 #include "maker/photos/PhotoFormats.h"
 
+#include "maker/photos/HeifPhoto.h"
+#include "maker/photos/JpegPhoto.h"
+#include "maker/photos/QtPhoto.h"
+
 #include <QImageReader>
 #include <algorithm>
 
@@ -7,30 +11,24 @@ namespace tandolo {
 
 namespace {
 
-// The formats a photo may come in: Qt's name for its reader (none for those
-// read through libheif, whose library is loaded only to read one), the name
-// a parent knows and the usual suffixes.
-struct PhotoFormat {
-    const char* qtName;
-    const char* label;
-    const char* patterns;
-};
-constexpr PhotoFormat PhotoFormats[] = {
-    {"jpeg", "JPEG", "*.jpg *.jpeg *.jpe"},
-    {nullptr, "HEIC/HEIF", "*.heic *.heif *.hif"},
-    {nullptr, "AVIF", "*.avif"},
-    {"png", "PNG", "*.png"},
-    {"webp", "WebP", "*.webp"},
-    {"gif", "GIF", "*.gif"},
-    {"bmp", "BMP", "*.bmp *.dib"},
-    {"tiff", "TIFF", "*.tif *.tiff"},
+// HEIF, HEIC and AVIF are read through libheif, which is loaded only to read
+// one; the others through Qt's readers, where their plugins are installed.
+constexpr PhotoFormat Formats[] = {
+    {"JPEG", "*.jpg *.jpeg *.jpe", "jpeg", nullptr, ReadJpegPhoto},
+    {"HEIC/HEIF", "*.heic *.heif *.hif", nullptr, IsHeicFile, ReadHeifFile},
+    {"AVIF", "*.avif", nullptr, IsAvifFile, ReadHeifFile},
+    {"PNG", "*.png", "png", nullptr, ReadQtPhoto},
+    {"WebP", "*.webp", "webp", nullptr, ReadQtPhoto},
+    {"GIF", "*.gif", "gif", nullptr, ReadQtPhoto},
+    {"BMP", "*.bmp *.dib", "bmp", nullptr, ReadQtPhoto},
+    {"TIFF", "*.tif *.tiff", "tiff", nullptr, ReadQtPhoto},
 };
 
 // The formats readable here, in the order above.
 std::vector<const PhotoFormat*> Readable() {
     const QList<QByteArray> installed = QImageReader::supportedImageFormats();
     std::vector<const PhotoFormat*> readable;
-    for (const PhotoFormat& format : PhotoFormats) {
+    for (const PhotoFormat& format : Formats) {
         if (format.qtName == nullptr || installed.contains(QByteArray(format.qtName))) {
             readable.push_back(&format);
         }
@@ -40,11 +38,8 @@ std::vector<const PhotoFormat*> Readable() {
 
 } // namespace
 
-bool IsQtPhotoFormat(const QByteArray& format) {
-    return std::any_of(std::begin(PhotoFormats), std::end(PhotoFormats),
-                       [&format](const PhotoFormat& known) {
-                           return known.qtName != nullptr && format == known.qtName;
-                       });
+std::span<const PhotoFormat> PhotoFormats() {
+    return Formats;
 }
 
 QStringList PhotoNamePatterns() {

@@ -1,14 +1,35 @@
 #pragma once
 
+#include "maker/photos/PhotoRead.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <span>
+
+class QImageReader;
 
 namespace tandolo {
 
-// Qt's name of a photo format ConvertPhoto reads through Qt's image readers,
-// such as "jpeg"; HEIF, HEIC and AVIF are read through libheif instead.
-bool IsQtPhotoFormat(const QByteArray& format);
+// A format a photo may come in, and how it is read. Adding a format is a
+// reader file and a row in PhotoFormats.cpp.
+struct PhotoFormat {
+    const char* label;    // the name a parent knows, such as "JPEG"
+    const char* patterns; // the usual suffixes, such as "*.jpg *.jpeg"
+    // Qt's name for its reader where Qt's readers tell the format by the
+    // content and decode it; null for formats that tell themselves.
+    const char* qtName;
+    // Whether the file's first bytes are this format's; null where Qt's
+    // reader tells.
+    bool (*isMine)(const QByteArray& head);
+    // Reads the photo upright: first what it would cost, refusing what
+    // costs too much, then the pixels. `reader` is Qt's reader on the file
+    // for the formats Qt tells, null for the others.
+    PhotoRead (*read)(PhotoFile& photo, QImageReader* reader);
+};
+
+// Every format, in the order a parent reads them.
+std::span<const PhotoFormat> PhotoFormats();
 
 // Name patterns of the photo files ConvertPhoto can read here, such as
 // "*.jpg", for a help text.

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "maker/picture/PhotoCrop.h"
 #include "maker/photos/PhotoFormats.h"
+#include "maker/photos/PhotoReader.h"
 #include "maker/photos/WholeDecoding.h"
+#include "maker/picture/PhotoCrop.h"
 
 #include <QImage>
 #include <QString>
@@ -47,13 +48,5 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath);
 // smoothly to 80 x 80, transparent parts on white, RGB888. ConvertPhoto gives
 // the same for the default crop.
 QImage CutPicture(QImage upright, const PhotoCrop& crop);
-
-// Sets Qt's bound on every image a decoder allocates, which is one setting
-// for the whole process, to what photos need, and routes the decoders'
-// warnings to ConvertPhoto instead of the terminal. The picture maker calls
-// it once where it starts, before any thread reads; nothing changes it
-// afterwards. The game's bitmaps stay far below the bound: their header
-// check bounds them.
-void PreparePhotoDecoding();
 
 } // namespace tandolo

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "maker/photos/PhotoRead.h"
+
+#include <QSize>
 #include <QString>
 
 namespace tandolo {
@@ -7,6 +10,25 @@ namespace tandolo {
 // What the picture maker tells the parent, in German, in the same words in
 // its window and on its command line. Why a file could not be written is
 // told by the writer (picturefiles/FileErrorText.h), the same way for both.
+
+// A photo as every message names it: its file name in German quotes, or the
+// whole path where it has no file name: "„b.jpg“".
+QString QuotedName(const QString& photoPath);
+
+// Why a photo gave no picture, naming the file.
+QString PhotoProblemText(const QString& photoPath, const PhotoProblem& problem);
+
+// A photo smaller than a picture is used, with this note.
+QString SmallPhotoText(const QString& photoPath, QSize size);
+
+// The converter gave neither a picture nor a reason.
+QString NoPictureText(const QString& photoPath);
+
+// More photos than places to fill.
+QString NoPlaceLeftText(const QString& photoPath);
+
+// A photo dropped from elsewhere than this computer, by its name.
+QString NotLocalText(const QString& name);
 
 // The name a parent reads for a place, as the window labels it: "Rückseite"
 // for the back picture, the motif's letter for the others.
