@@ -1,9 +1,11 @@
 #include "maker/commandline/CommandLine.h"
 
+#include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
-#include "maker/wording/Messages.h"
 #include "maker/picture/PhotoConversion.h"
 #include "maker/places/PlaceEdits.h"
+#include "maker/places/PlaceFilling.h"
+#include "maker/wording/Messages.h"
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PicturePlaces.h"
@@ -13,8 +15,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <cstdio>
-#include <optional>
-#include <vector>
 
 namespace tandolo {
 
@@ -69,15 +69,18 @@ QString Help() {
         .arg(PhotoNamePatterns().join(u' '));
 }
 
-struct Call {
-    bool help = false;
-    std::optional<QString> folder;
-    QStringList photos;
-    QString problem;
-};
+} // namespace
 
-Call Parse(const QStringList& arguments) {
-    Call call;
+MakerCall ParseCall(const QStringList& arguments) {
+    MakerCall call;
+    if (arguments.size() <= 1) {
+        call.window = true;
+        return call;
+    }
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--spielen")) {
+        call.play = true;
+        return call;
+    }
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -115,15 +118,12 @@ Call Parse(const QStringList& arguments) {
     return call;
 }
 
-} // namespace
-
-int RunCommandLine(const QStringList& arguments) {
+int RunCommandLine(const MakerCall& call) {
     // Qt's own warnings are English and technical; each photo that fails
     // gets a German message instead. The decoders' warnings are caught where
     // photos are read, whatever the rules; QT_LOGGING_RULES shows the others.
     QLoggingCategory::setFilterRules(
         QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
-    const Call call = Parse(arguments);
     if (!call.problem.isEmpty()) {
         return WrongCall(call.problem);
     }
@@ -150,52 +150,33 @@ int RunCommandLine(const QStringList& arguments) {
         return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
     }
 
-    // Every photo is read before anything is written, so a photo that lies in
-    // the target folder under a picture's name is read as it was. The
-    // converted pictures are small; only one photo is decoded at a time.
-    std::vector<ConvertedPhoto> converted;
-    converted.reserve(static_cast<std::size_t>(call.photos.size()));
-    for (const QString& photo : call.photos) {
-        converted.push_back(ConvertPhoto(photo));
-    }
-
-    // The board as the game will show it from the folder. Each photo is
-    // compared with it in the order given; the places of the photos still to
-    // come do not count, as their pictures are about to be replaced.
+    // The board as the game will show it from the folder. Every photo is read
+    // before anything is written, so a photo that lies in the target folder
+    // under a picture's name is read as it was. The converted pictures are
+    // small; only one photo is decoded at a time.
+    PlaceEdits edits(folder, PictureLoader::DefaultShippedFolder());
     FairBoard board;
-    board.Set(PlaceEdits(folder, PictureLoader::DefaultShippedFolder()));
-    std::vector<int> waiting;
-    for (qsizetype i = 0; i < call.photos.size(); ++i) {
-        waiting.push_back(FirstMotifPlace + static_cast<int>(i));
-    }
-
+    PhotoIntake intake(edits, board, ConvertPhoto);
+    intake.SetKeeper([&folder](int place, const QImage& picture) {
+        return WritePicture(picture, folder, place);
+    });
     int failures = 0;
-    for (qsizetype i = 0; i < call.photos.size(); ++i) {
-        const ConvertedPhoto& photo = converted[static_cast<std::size_t>(i)];
-        const int place = FirstMotifPlace + static_cast<int>(i);
-        waiting.erase(waiting.begin());
-        QString problem = photo.problem;
-        if (problem.isEmpty()) {
-            if (const int like = board.LookingLike(photo.picture, place, waiting);
-                like != NoLookAlike) {
-                problem = LooksLikeText(call.photos[i], like);
-            }
-        }
-        if (problem.isEmpty()) {
-            problem = WritePicture(photo.picture, folder, place);
-        }
-        if (!problem.isEmpty()) {
-            Complain(problem);
+    QObject::connect(&intake, &PhotoIntake::PhotoTaken, [&](int index) {
+        const IntakeResult& result = intake.Results().at(static_cast<std::size_t>(index));
+        if (result.state != IntakeState::Taken) {
+            Complain(result.problem);
             ++failures;
-            continue;
+            return;
         }
-        board.Set(place, photo.picture, true);
         Print(stdout, QStringLiteral("%1 → %2\n")
-                          .arg(call.photos[i], QDir(folder).filePath(PictureFileName(place))));
-        if (!photo.note.isEmpty()) {
-            Complain(photo.note);
+                          .arg(intake.Photos().at(index),
+                               QDir(folder).filePath(PictureFileName(result.place))));
+        if (!result.note.isEmpty()) {
+            Complain(result.note);
         }
-    }
+    });
+    intake.Run(call.photos, PlacesForPhotos(static_cast<std::size_t>(call.photos.size()),
+                                            FirstMotifPlace, edits.Occupied()));
     // Pictures that were already there, put in by hand, may look alike too.
     for (const LookAlikePair& pair : board.LookAlikes()) {
         Complain(

@@ -24,6 +24,7 @@ public:
     ~PhotoBatch() override;
 
     void Start(const QStringList& photos);
+    const PhotoConverter& Converter() const { return convert_; }
     // From Start until Finished has been emitted, results delivered or not.
     bool Running() const { return running_; }
     // Drops the photos not started yet and waits for the others; their

@@ -1,7 +1,5 @@
 #include "maker/looks/FairBoard.h"
 
-#include "maker/places/PlaceEdits.h"
-
 #include <algorithm>
 
 namespace tandolo {
@@ -40,13 +38,6 @@ void FairBoard::Set(int place, const QImage& picture, bool parents) {
                 : NotMeasured;
         distances_[at][other] = distance;
         distances_[other][at] = distance;
-    }
-}
-
-void FairBoard::Set(const PlaceEdits& edits) {
-    const OccupiedPlaces parents = edits.Occupied();
-    for (int place = 0; place < PlaceCount; ++place) {
-        Set(place, edits.Shown(place), parents[static_cast<std::size_t>(place)]);
     }
 }
 

@@ -10,8 +10,6 @@
 
 namespace tandolo {
 
-class PlaceEdits;
-
 // Where no other place looks alike.
 inline constexpr int NoLookAlike = -1;
 
@@ -34,8 +32,6 @@ public:
     // What the place shows, and whether the parent put it there (an own
     // picture or a new photo) rather than it coming with the game.
     void Set(int place, const QImage& picture, bool parents);
-    // Every place as the edits will leave it.
-    void Set(const PlaceEdits& edits);
 
     // The place whose picture looks most like the picture meant for the
     // given place, or NoLookAlike. The place itself is left out, and so are

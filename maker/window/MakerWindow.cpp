@@ -1,9 +1,8 @@
 #include "maker/window/MakerWindow.h"
 
 #include "maker/crop/CropEditor.h"
-#include "maker/GameStart.h"
-#include "maker/wording/Messages.h"
 #include "maker/window/WindowFit.h"
+#include "maker/wording/Messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,13 +64,17 @@ public:
 } // namespace
 
 MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
-                         PhotoConverter convert, QWidget* parent)
-    : QWidget(parent), edits_(ownFolder, shippedFolder), batch_(std::move(convert)) {
+                         PhotoConverter convert, GameStarter startGame, QWidget* parent)
+    : QWidget(parent), edits_(ownFolder, shippedFolder),
+      intake_(edits_, board_, std::move(convert)), startGame_(std::move(startGame)) {
     setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
     setAcceptDrops(true);
     CreateControls();
-    connect(&batch_, &PhotoBatch::PhotoConverted, this, &MakerWindow::PhotoConverted);
-    connect(&batch_, &PhotoBatch::Finished, this, &MakerWindow::BatchFinished);
+    connect(&intake_, &PhotoIntake::ProblemsChanged, this,
+            [this] { SetProblems(intake_.Problems()); });
+    connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
+    connect(&intake_, &PhotoIntake::Progress, this, &MakerWindow::ConversionProgress);
+    connect(&intake_, &PhotoIntake::Finished, this, &MakerWindow::BatchFinished);
     for (int place = 0; place < PlaceCount; ++place) {
         ShowPlace(place);
     }
@@ -83,8 +86,8 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
 }
 
 MakerWindow::~MakerWindow() {
-    // The batch reports into this window; stop it before the controls go.
-    batch_.Cancel();
+    // The intake reports into this window; stop it before the controls go.
+    intake_.Cancel();
 }
 
 void MakerWindow::CreateControls() {
@@ -199,7 +202,7 @@ QString MakerWindow::ProblemsText() const {
 void MakerWindow::ShowPlace(int place) {
     PlaceTile* tile = Tile(place);
     tile->SetPicture(edits_.Shown(place));
-    if (std::find(batchPlaces_.begin(), batchPlaces_.end(), place) != batchPlaces_.end()) {
+    if (intake_.Waiting(place)) {
         tile->SetState(TileState::Converting);
         return;
     }
@@ -274,8 +277,7 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
         PlacesForPhotos(static_cast<std::size_t>(photos.size()), startPlace, edits_.Occupied());
     const auto taken = static_cast<qsizetype>(places.size());
     for (qsizetype i = taken; i < photos.size(); ++i) {
-        problems << QStringLiteral("Für „%1“ ist kein Platz mehr frei.")
-                        .arg(QFileInfo(photos.at(i)).fileName());
+        problems << NoPlaceLeftText(photos.at(i));
     }
     for (PlaceTile* tile : tiles_) {
         tile->setChecked(false);
@@ -288,14 +290,7 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
     }
     // The whole batch is one step to take back.
     edits_.BeginStep();
-    batchPhotos_ = photos.mid(0, taken);
-    batchPlaces_ = places;
-    batchProblems_ = problems;
-    batchResults_.assign(places.size(), std::nullopt);
-    batchTaken_ = 0;
-    batchDone_ = 0;
-    batchConverted_ = 0;
-    batchNotes_ = 0;
+    intake_.Start(photos.mid(0, taken), places, problems);
     for (int place : places) {
         ShowPlace(place);
     }
@@ -303,81 +298,37 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
     progress_->setValue(0);
     progress_->show();
     SetStatus(QStringLiteral("Fotos werden umgewandelt: 0 von %1 …").arg(taken));
-    batch_.Start(batchPhotos_);
     UpdateButtons();
 }
 
-void MakerWindow::PhotoConverted(int index, const ConvertedPhoto& result) {
-    const auto at = static_cast<std::size_t>(index);
-    if (index < 0 || at >= batchResults_.size() || batchResults_[at]) {
-        return;
-    }
-    batchResults_[at] = result;
-    while (batchTaken_ < batchResults_.size() && batchResults_[batchTaken_]) {
-        TakePhoto(batchTaken_, *batchResults_[batchTaken_]);
-        ++batchTaken_;
-    }
-    ++batchDone_;
-    progress_->setValue(batchDone_);
-    SetStatus(QStringLiteral("Fotos werden umgewandelt: %1 von %2 …")
-                  .arg(batchDone_)
-                  .arg(batchPhotos_.size()));
+void MakerWindow::PhotoTaken(int index) {
+    ShowPlace(intake_.Results().at(static_cast<std::size_t>(index)).place);
 }
 
-void MakerWindow::TakePhoto(std::size_t index, const ConvertedPhoto& result) {
-    const int place = batchPlaces_[index];
-    batchPlaces_[index] = NoStartPlace;
-    const QString& photo = batchPhotos_.at(static_cast<qsizetype>(index));
-    QString problem = result.problem;
-    if (problem.isEmpty() && result.picture.isNull()) {
-        problem = QStringLiteral("„%1“ gab kein Bild.").arg(QFileInfo(photo).fileName());
-    }
-    if (problem.isEmpty()) {
-        // The places of the photos still to come are about to change.
-        std::vector<int> waiting;
-        std::copy_if(batchPlaces_.begin(), batchPlaces_.end(), std::back_inserter(waiting),
-                     [](int p) { return p != NoStartPlace; });
-        board_.Set(edits_);
-        if (const int like = board_.LookingLike(result.picture, place, waiting);
-            like != NoLookAlike) {
-            problem = LooksLikeText(photo, like);
-        }
-    }
-    if (problem.isEmpty()) {
-        edits_.SetPicture(place, result.picture, {photo, PhotoCrop{}});
-        ++batchConverted_;
-        if (!result.note.isEmpty()) {
-            batchProblems_ << result.note;
-            ++batchNotes_;
-            SetProblems(batchProblems_);
-        }
-    } else {
-        batchProblems_ << problem;
-        SetProblems(batchProblems_);
-    }
-    ShowPlace(place);
+void MakerWindow::ConversionProgress(int done, int total) {
+    progress_->setValue(done);
+    SetStatus(QStringLiteral("Fotos werden umgewandelt: %1 von %2 …").arg(done).arg(total));
 }
 
 void MakerWindow::BatchFinished() {
     // Places whose photo was dropped (the window is closing) show again
     // what they held.
-    std::vector<int> left;
-    left.swap(batchPlaces_);
-    for (int place : left) {
-        if (place != NoStartPlace) {
-            ShowPlace(place);
+    for (const IntakeResult& result : intake_.Results()) {
+        if (result.state == IntakeState::Dropped) {
+            ShowPlace(result.place);
         }
     }
-    batchResults_.clear();
     progress_->hide();
     CheckFairness();
-    QString text = QStringLiteral("%1 umgewandelt").arg(PhotoCount(batchConverted_));
-    if (batchConverted_ > 0) {
+    const int converted = intake_.TakenCount();
+    const int notes = intake_.NoteCount();
+    QString text = QStringLiteral("%1 umgewandelt").arg(PhotoCount(converted));
+    if (converted > 0) {
         text += QStringLiteral(" – noch nicht gespeichert");
     }
-    if (batchProblems_.size() > batchNotes_) {
+    if (intake_.Problems().size() > notes) {
         text += QStringLiteral(". Was nicht ging, steht unten");
-    } else if (batchNotes_ > 0) {
+    } else if (notes > 0) {
         text += QStringLiteral(". Hinweise stehen unten");
     }
     SetStatus(text + u'.');
@@ -418,7 +369,7 @@ void MakerWindow::CropFinished(int place, bool accepted) {
     PhotoSource source = edits_.Source(place);
     if (accepted && editor != nullptr && editor->Crop() != source.crop) {
         // A new crop, like a new photo, must not look like another place.
-        board_.Set(edits_);
+        SetBoard(board_, edits_);
         if (const int like = board_.LookingLike(editor->Picture(), place); like != NoLookAlike) {
             SetProblems({LooksLikeText(source.photo, like)});
             SetStatus(QStringLiteral("Der Ausschnitt für „%1“ wurde nicht übernommen.")
@@ -512,7 +463,10 @@ void MakerWindow::Play() {
     if (saving && !Save()) {
         return;
     }
-    const QString problem = StartGame();
+    if (!startGame_) {
+        return;
+    }
+    const QString problem = startGame_();
     if (!problem.isEmpty()) {
         SetProblems({problem});
         return;
@@ -550,7 +504,7 @@ void MakerWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    batch_.Cancel();
+    intake_.Cancel();
     event->accept();
 }
 
@@ -657,9 +611,8 @@ void MakerWindow::dropEvent(QDropEvent* event) {
         if (url.isLocalFile()) {
             photos << url.toLocalFile();
         } else {
-            problems << QStringLiteral("„%1“ liegt nicht auf diesem Rechner; bitte erst "
-                                       "herunterladen.")
-                            .arg(url.fileName().isEmpty() ? url.toDisplayString() : url.fileName());
+            problems << NotLocalText(url.fileName().isEmpty() ? url.toDisplayString()
+                                                              : url.fileName());
         }
     }
     int start = PlaceAt(event->position().toPoint());
@@ -675,7 +628,7 @@ bool MakerWindow::Croppable(int place) const {
 }
 
 void MakerWindow::CheckFairness() {
-    board_.Set(edits_);
+    SetBoard(board_, edits_);
     std::vector<QString> marks(PlaceCount);
     lookAlikes_.clear();
     for (const LookAlikePair& pair : board_.LookAlikes()) {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "maker/crop/CropEditor.h"
+#include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
-#include "maker/intake/PhotoBatch.h"
 #include "maker/places/PlaceEdits.h"
 #include "maker/window/PlaceTile.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <optional>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -20,6 +20,10 @@ class QScrollArea;
 
 namespace tandolo {
 
+// Starts the game with the own pictures; "" or a German message saying why
+// it could not.
+using GameStarter = std::function<QString()>;
+
 // The picture maker's window: the 27 places as the game would show them,
 // photos chosen or dropped into them, converted in the background, each new
 // one cut anew where the parent wants, every change undoable until it is
@@ -28,8 +32,10 @@ class MakerWindow final : public QWidget {
     Q_OBJECT
 
 public:
+    // Without a game starter, Play only saves.
     MakerWindow(const QString& ownFolder, const QString& shippedFolder,
-                PhotoConverter convert = ConvertPhoto, QWidget* parent = nullptr);
+                PhotoConverter convert = ConvertPhoto, GameStarter startGame = {},
+                QWidget* parent = nullptr);
     ~MakerWindow() override;
 
     PlaceTile* Tile(int place) const { return tiles_.at(static_cast<std::size_t>(place)); }
@@ -46,7 +52,7 @@ public:
     QString StatusText() const;
     QString ProblemsText() const;
     const PlaceEdits& Edits() const { return edits_; }
-    bool Converting() const { return batch_.Running(); }
+    bool Converting() const { return intake_.Running(); }
 
     // Asks for photos with a file dialog, then adds them.
     void ChoosePhotos();
@@ -95,9 +101,8 @@ private:
     bool TakesDrop(const QMimeData* dropped) const;
     void MarkDropTarget(int place);
     void CropFinished(int place, bool accepted);
-    void PhotoConverted(int index, const ConvertedPhoto& result);
-    // Puts a converted photo on its place unless it looks like another.
-    void TakePhoto(std::size_t index, const ConvertedPhoto& result);
+    void PhotoTaken(int index);
+    void ConversionProgress(int done, int total);
     // Marks the places that look alike and names them below the places.
     void CheckFairness();
     void BatchFinished();
@@ -107,7 +112,8 @@ private:
 
     PlaceEdits edits_;
     FairBoard board_;
-    PhotoBatch batch_;
+    PhotoIntake intake_;
+    GameStarter startGame_;
     std::vector<PlaceTile*> tiles_;
     QScrollArea* placesArea_ = nullptr;
     QPushButton* choose_ = nullptr;
@@ -122,17 +128,6 @@ private:
     QPointer<CropEditor> editor_;
     bool fitted_ = false;
 
-    // The batch being converted: each photo and the place it goes to.
-    QStringList batchPhotos_;
-    std::vector<int> batchPlaces_;
-    QStringList batchProblems_;
-    // Photos are taken in the order chosen, whatever order they finish in,
-    // so which of two look-alikes is refused does not depend on timing.
-    std::vector<std::optional<ConvertedPhoto>> batchResults_;
-    std::size_t batchTaken_ = 0;
-    int batchDone_ = 0;
-    int batchConverted_ = 0;
-    int batchNotes_ = 0; // of the lines in batchProblems_, notes on pictures made
     QString lastFolder_;
     QStringList shownProblems_;
     QStringList lookAlikes_;
