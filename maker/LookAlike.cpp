@@ -236,16 +236,17 @@ struct Coarse {
     double meanSquare;
 };
 
-// The placement that matches best overall, on the coarse grid. The pictures
-// as they are come first, so that most other placements can be given up
-// after a few points.
-Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving) {
+// The placement that matches best overall, on the coarse grid; nothing when
+// none comes below the given mean square. The pictures as they are come
+// first, so that most other placements can be given up after a few points.
+Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving, double below) {
     Placement bestAt;
-    double best = MeanSquare(fixed, moving, bestAt, Nothing);
+    double best = MeanSquare(fixed, moving, bestAt, below);
     for (float scale : CutScales) {
         for (float dy = -MaxShift; dy <= MaxShift; dy += CoarseStep) {
             for (float dx = -MaxShift; dx <= MaxShift; dx += CoarseStep) {
-                const double square = MeanSquare(fixed, moving, {scale, dx, dy}, best);
+                const double square =
+                    MeanSquare(fixed, moving, {scale, dx, dy}, std::min(best, below));
                 if (square < best) {
                     best = square;
                     bestAt = {scale, dx, dy};
@@ -314,12 +315,14 @@ double Match(const PictureLook& fixed, const PictureLook& moving, Placement coar
     return LooseBlocks(grid, moving, FinestPlacement(grid, moving, coarse));
 }
 
-// The distance with the pictures the right way round.
-double Distance(const PictureLook& a, const PictureLook& b) {
+// The distance with the pictures the right way round. Above twice the
+// threshold it is the coarse overall difference, and not measured at all (a
+// huge value) when no placement comes below the given mean square.
+double Distance(const PictureLook& a, const PictureLook& b, double below) {
     // Either picture may be the one cut closer, so each is laid over the
     // other; that also makes the distance the same both ways.
-    const Coarse overB = CoarsePlacement(Grid(a, CoarseGridSide), b);
-    const Coarse overA = CoarsePlacement(Grid(b, CoarseGridSide), a);
+    const Coarse overB = CoarsePlacement(Grid(a, CoarseGridSide), b, below);
+    const Coarse overA = CoarsePlacement(Grid(b, CoarseGridSide), a, below);
     const double overall = std::min(overB.meanSquare, overA.meanSquare);
     if (overall > DetailedBelow * DetailedBelow) {
         return std::sqrt(overall);
@@ -397,10 +400,13 @@ double LookDistance(const PictureLook& a, const PictureLook& b) {
     // A child takes a photo and its mirror image for the same picture. The
     // one mirrored is the same whichever way round the pictures come, so
     // that the distance is too.
+    // The mirror image is only looked at closely where it might be a
+    // look-alike, which keeps different pictures almost as cheap as before.
     const bool aFirst = a.look_ <= b.look_;
     const PictureLook& first = aFirst ? a : b;
     const PictureLook& second = aFirst ? b : a;
-    return std::min(Distance(a, b), Distance(first, second.Mirrored()));
+    return std::min(Distance(a, b, Nothing),
+                    Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
 }
 
 double LookDistance(const QImage& a, const QImage& b) {
