@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace tandolo {
@@ -18,10 +19,13 @@ constexpr float LookScale = static_cast<float>(LookSide) / PictureSide;
 // What a field shows where a picture smaller than a field leaves it empty.
 constexpr QRgb EmptyField = qRgb(240, 240, 240);
 
+// How often the look is blurred: each pass takes out detail below about two
+// pixels more, and three leave what a child sees at a glance (shapes of 7
+// pixels and more) while eyes, a hand or a few people far away fade.
+constexpr int BlurPasses = 2;
+
 // Points compared: every five pixels of the field, in blocks of 30 x 30
-// pixels that overlap by half. A difference that matters to a child, such as
-// a child sitting instead of standing, fills a block even where the rest of
-// the picture is the same room.
+// pixels that overlap by half, each of which may move a little on its own.
 constexpr int GridSide = 16;
 constexpr int BlockSide = 6;
 // The coarse search compares every ten pixels.
@@ -40,10 +44,10 @@ constexpr float CutStep = 0.035F;
 constexpr int LooseShift = 2;
 
 // Pictures that differ this much overall at their coarse best match are
-// different photos, and are not compared block by block, which costs three
-// times as much. Look-alikes come far below it: the sharp edges of a
-// silhouette, cut a little closer, came to 23 overall (docs/look-alikes.md).
-constexpr double DetailedBelow = 2.5 * LookAlikeBelow;
+// different photos, and are not compared in detail, which costs three times
+// as much. The finer search brings look-alikes down by far less
+// (docs/look-alikes.md).
+constexpr double DetailedBelow = 2.0 * LookAlikeBelow;
 
 constexpr int Channels = 3;
 
@@ -203,18 +207,28 @@ BlockSquares Blocks(const Grid& fixed, const PictureLook& moving, Placement at) 
     return blocks;
 }
 
-double Worst(const BlockSquares& blocks) {
-    double worst = 0;
-    for (const double square : blocks) {
-        if (square != Nothing) {
-            worst = std::max(worst, square);
-        }
+// The mean of the worse half of the blocks the placement keeps. Not the
+// worst block alone: eyes that close, a hand or a few people that move make
+// one block differ and leave the rest alike, and a child at a glance sees the
+// same picture. Not all blocks either: another child where one stood, or
+// one sitting where it stood, fills a few blocks of a room that is otherwise
+// the same.
+double WorseHalf(BlockSquares blocks) {
+    const auto kept =
+        static_cast<std::size_t>(std::partition(blocks.begin(), blocks.end(),
+                                                [](double square) { return square != Nothing; }) -
+                                 blocks.begin());
+    if (kept == 0) {
+        return Nothing;
     }
-    return worst;
-}
-
-double WorstBlock(const Grid& fixed, const PictureLook& moving, Placement at) {
-    return Worst(Blocks(fixed, moving, at));
+    const std::size_t worse = (kept + 1) / 2;
+    std::nth_element(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(worse - 1),
+                     blocks.begin() + static_cast<std::ptrdiff_t>(kept), std::greater<>());
+    double sum = 0;
+    for (std::size_t block = 0; block < worse; ++block) {
+        sum += blocks[block];
+    }
+    return sum / static_cast<double>(worse);
 }
 
 struct Coarse {
@@ -222,16 +236,17 @@ struct Coarse {
     double meanSquare;
 };
 
-// The placement that matches best overall, on the coarse grid. The pictures
-// as they are come first, so that most other placements can be given up
-// after a few points.
-Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving) {
+// The placement that matches best overall, on the coarse grid; nothing when
+// none comes below the given mean square. The pictures as they are come
+// first, so that most other placements can be given up after a few points.
+Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving, double below) {
     Placement bestAt;
-    double best = MeanSquare(fixed, moving, bestAt, Nothing);
+    double best = MeanSquare(fixed, moving, bestAt, below);
     for (float scale : CutScales) {
         for (float dy = -MaxShift; dy <= MaxShift; dy += CoarseStep) {
             for (float dx = -MaxShift; dx <= MaxShift; dx += CoarseStep) {
-                const double square = MeanSquare(fixed, moving, {scale, dx, dy}, best);
+                const double square =
+                    MeanSquare(fixed, moving, {scale, dx, dy}, std::min(best, below));
                 if (square < best) {
                     best = square;
                     bestAt = {scale, dx, dy};
@@ -243,14 +258,14 @@ Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving) {
 }
 
 // From the coarse placement, ever finer steps of shift and cut, one at a
-// time, that make the worst block better.
+// time, that match better overall.
 Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placement start) {
-    double best = WorstBlock(fixed, moving, start);
+    double best = MeanSquare(fixed, moving, start, Nothing);
     Placement bestAt = start;
     const auto tryAt = [&](Placement at) {
-        const double worst = WorstBlock(fixed, moving, at);
-        if (worst < best) {
-            best = worst;
+        const double square = MeanSquare(fixed, moving, at, best);
+        if (square < best) {
+            best = square;
             bestAt = at;
         }
     };
@@ -275,10 +290,10 @@ Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placemen
     return bestAt;
 }
 
-// The worst block once each block may move a little more on its own, as
-// parts of a scene do when the camera moves: what is near moves more than
-// what is far.
-double WorstLooseBlock(const Grid& fixed, const PictureLook& moving, Placement at) {
+// The worse half of the blocks once each block may move a little more on
+// its own, as parts of a scene do when the camera moves (what is near moves
+// more than what is far) and as a head turns or people walk a step.
+double LooseBlocks(const Grid& fixed, const PictureLook& moving, Placement at) {
     BlockSquares best;
     best.fill(Nothing);
     for (int y = -LooseShift; y <= LooseShift; ++y) {
@@ -291,13 +306,28 @@ double WorstLooseBlock(const Grid& fixed, const PictureLook& moving, Placement a
             }
         }
     }
-    return Worst(best);
+    return WorseHalf(best);
 }
 
-// The worst block where the moving picture matches the fixed one best.
+// The difference where the moving picture matches the fixed one best.
 double Match(const PictureLook& fixed, const PictureLook& moving, Placement coarse) {
     const Grid grid(fixed, GridSide);
-    return WorstLooseBlock(grid, moving, FinestPlacement(grid, moving, coarse));
+    return LooseBlocks(grid, moving, FinestPlacement(grid, moving, coarse));
+}
+
+// The distance with the pictures the right way round. Above twice the
+// threshold it is the coarse overall difference, and not measured at all (a
+// huge value) when no placement comes below the given mean square.
+double Distance(const PictureLook& a, const PictureLook& b, double below) {
+    // Either picture may be the one cut closer, so each is laid over the
+    // other; that also makes the distance the same both ways.
+    const Coarse overB = CoarsePlacement(Grid(a, CoarseGridSide), b, below);
+    const Coarse overA = CoarsePlacement(Grid(b, CoarseGridSide), a, below);
+    const double overall = std::min(overB.meanSquare, overA.meanSquare);
+    if (overall > DetailedBelow * DetailedBelow) {
+        return std::sqrt(overall);
+    }
+    return std::sqrt(std::min(Match(a, b, overB.at), Match(b, a, overA.at)));
 }
 
 } // namespace
@@ -331,7 +361,19 @@ PictureLook::PictureLook(const QImage& picture) {
             look_[at + 2] += 0.713F * (r - luma) / 4;
         }
     }
-    Blur(look_);
+    for (int pass = 0; pass < BlurPasses; ++pass) {
+        Blur(look_);
+    }
+}
+
+PictureLook PictureLook::Mirrored() const {
+    PictureLook mirrored = *this;
+    for (int y = 0; y < LookSide; ++y) {
+        for (int x = 0; x < LookSide; ++x) {
+            std::copy_n(&look_[Index(LookSide - 1 - x, y)], Channels, &mirrored.look_[Index(x, y)]);
+        }
+    }
+    return mirrored;
 }
 
 std::array<float, 3> PictureLook::At(float x, float y) const {
@@ -355,15 +397,16 @@ std::array<float, 3> PictureLook::At(float x, float y) const {
 }
 
 double LookDistance(const PictureLook& a, const PictureLook& b) {
-    // Either picture may be the one cut closer, so each is laid over the
-    // other; that also makes the distance the same both ways.
-    const Coarse overB = CoarsePlacement(Grid(a, CoarseGridSide), b);
-    const Coarse overA = CoarsePlacement(Grid(b, CoarseGridSide), a);
-    const double overall = std::min(overB.meanSquare, overA.meanSquare);
-    if (overall > DetailedBelow * DetailedBelow) {
-        return std::sqrt(overall);
-    }
-    return std::sqrt(std::min(Match(a, b, overB.at), Match(b, a, overA.at)));
+    // A child takes a photo and its mirror image for the same picture. The
+    // one mirrored is the same whichever way round the pictures come, so
+    // that the distance is too.
+    // The mirror image is only looked at closely where it might be a
+    // look-alike, which keeps different pictures almost as cheap as before.
+    const bool aFirst = a.look_ <= b.look_;
+    const PictureLook& first = aFirst ? a : b;
+    const PictureLook& second = aFirst ? b : a;
+    return std::min(Distance(a, b, Nothing),
+                    Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
 }
 
 double LookDistance(const QImage& a, const QImage& b) {
