@@ -3,14 +3,17 @@
 #include "picturefiles/PicturePlaces.h"
 
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tandolo {
 
@@ -18,8 +21,10 @@ namespace {
 
 // Half the side of a corner's handle; also the room kept round the photo.
 constexpr int Handle = 5;
-// How far from a corner the pointer still takes it.
+// How far from a corner the pointer still takes it, and a finger, which
+// covers more than the corner's handle.
 constexpr double CornerReach = 10.0;
+constexpr double FingerCornerReach = 24.0;
 
 } // namespace
 
@@ -29,6 +34,7 @@ CropView::CropView(QImage upright, const PhotoCrop& crop, QWidget* parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(QStringLiteral("Foto mit dem Ausschnitt"));
+    setAttribute(Qt::WA_AcceptTouchEvents);
     SetCrop(crop);
 }
 
@@ -72,12 +78,12 @@ QPointF CropView::ToPhoto(QPointF onScreen) const {
     return (onScreen - photoRect_.topLeft()) / (scale > 0 ? scale : 1.0);
 }
 
-int CropView::CornerAt(QPointF onScreen) const {
+int CropView::CornerAt(QPointF onScreen, double reach) const {
     const QRectF square = SquareOnScreen();
     const QPointF corners[] = {square.topLeft(), square.topRight(), square.bottomRight(),
                                square.bottomLeft()};
     int nearest = -1;
-    double nearestDistance = CornerReach;
+    double nearestDistance = reach;
     for (int corner = 0; corner < 4; ++corner) {
         const QPointF offset = onScreen - corners[corner];
         const double distance = std::max(std::abs(offset.x()), std::abs(offset.y()));
@@ -186,8 +192,12 @@ void CropView::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const QPointF at = event->position();
-    const int corner = CornerAt(at);
+    BeginDrag(event->position(), CornerReach);
+    UpdateCursor(event->position());
+}
+
+void CropView::BeginDrag(QPointF at, double reach) {
+    const int corner = CornerAt(at, reach);
     if (corner >= 0) {
         // The opposite corner stays where it is.
         growth_ = QPoint(corner == 1 || corner == 2 ? 1 : -1, corner >= 2 ? 1 : -1);
@@ -205,11 +215,15 @@ void CropView::mousePressEvent(QMouseEvent* event) {
         grab_ = ToPhoto(at) - QPointF(square_.topLeft());
         drag_ = Drag::Move;
     }
-    UpdateCursor(at);
 }
 
 void CropView::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF at = ToPhoto(event->position());
+    DragTo(event->position());
+    UpdateCursor(event->position());
+}
+
+void CropView::DragTo(QPointF onScreen) {
+    const QPointF at = ToPhoto(onScreen);
     switch (drag_) {
     case Drag::Move: {
         const QPointF corner = at - grab_;
@@ -235,7 +249,6 @@ void CropView::mouseMoveEvent(QMouseEvent* event) {
     case Drag::None:
         break;
     }
-    UpdateCursor(event->position());
 }
 
 void CropView::mouseReleaseEvent(QMouseEvent* event) {
@@ -243,6 +256,74 @@ void CropView::mouseReleaseEvent(QMouseEvent* event) {
         drag_ = Drag::None;
     }
     UpdateCursor(event->position());
+}
+
+// Fingers are taken here rather than as the mouse Qt makes of the first one,
+// so that a second finger pinches.
+bool CropView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        event->accept();
+        Touch(static_cast<const QTouchEvent&>(*event));
+        return true;
+    case QEvent::TouchCancel:
+        drag_ = Drag::None;
+        pinching_ = false;
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void CropView::Touch(const QTouchEvent& event) {
+    std::vector<QPointF> down;
+    bool pressed = false;
+    for (const QEventPoint& point : event.points()) {
+        if (point.state() != QEventPoint::Released) {
+            down.push_back(point.position());
+        }
+        pressed = pressed || point.state() == QEventPoint::Pressed;
+    }
+    if (down.empty()) {
+        drag_ = Drag::None;
+        pinching_ = false;
+        return;
+    }
+    if (down.size() >= 2) {
+        if (!pinching_ || pressed) {
+            pinching_ = true;
+            drag_ = Drag::None;
+            pinchDistance_ = std::max(1.0, QLineF(down[0], down[1]).length());
+            pinchMiddle_ = ToPhoto((down[0] + down[1]) / 2.0);
+            pinchSquare_ = square_;
+            return;
+        }
+        Pinch(down[0], down[1]);
+        return;
+    }
+    if (pinching_) {
+        return;
+    }
+    if (event.type() == QEvent::TouchBegin) {
+        setFocus(Qt::MouseFocusReason);
+        BeginDrag(down.front(), FingerCornerReach);
+    } else {
+        DragTo(down.front());
+    }
+}
+
+// The square keeps under the fingers: its side grows and shrinks with their
+// distance, and it moves with their middle.
+void CropView::Pinch(QPointF first, QPointF second) {
+    const double factor = QLineF(first, second).length() / pinchDistance_;
+    const int side = static_cast<int>(std::lround(pinchSquare_.width() * factor));
+    const QPointF moved = ToPhoto((first + second) / 2.0) - pinchMiddle_;
+    const QPointF centre = QRectF(pinchSquare_).center() + moved;
+    const int kept = std::clamp(side, MinimumSide(), std::min(turned_.width(), turned_.height()));
+    SetSquare(QRect(static_cast<int>(std::lround(centre.x() - kept / 2.0)),
+                    static_cast<int>(std::lround(centre.y() - kept / 2.0)), kept, kept));
 }
 
 void CropView::wheelEvent(QWheelEvent* event) {
@@ -289,8 +370,8 @@ void CropView::UpdateCursor(QPointF onScreen) {
         setCursor(Qt::ClosedHandCursor);
         return;
     }
-    const int corner =
-        drag_ == Drag::Resize ? (growth_.x() == growth_.y() ? 0 : 1) : CornerAt(onScreen);
+    const int corner = drag_ == Drag::Resize ? (growth_.x() == growth_.y() ? 0 : 1)
+                                             : CornerAt(onScreen, CornerReach);
     if (corner == 0 || corner == 2) {
         setCursor(Qt::SizeFDiagCursor);
     } else if (corner == 1 || corner == 3) {

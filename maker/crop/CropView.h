@@ -5,12 +5,16 @@
 #include <QImage>
 #include <QWidget>
 
+class QTouchEvent;
+
 namespace tandolo {
 
 // A photo with the square that becomes the picture. The square is dragged
-// with the mouse, and a corner of it changes its size; the arrow keys move it
-// (with Shift further), + and - change its size, R turns the photo clockwise
-// (with Shift anticlockwise). The square stays inside the photo.
+// with the mouse or a finger, and a corner of it changes its size; two
+// fingers pinch it smaller or spread it larger and carry it along; the arrow
+// keys move it (with Shift further), + and - change its size, R turns the
+// photo clockwise (with Shift anticlockwise). The square stays inside the
+// photo.
 class CropView final : public QWidget {
     Q_OBJECT
 
@@ -32,6 +36,7 @@ signals:
     void CropChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,7 +50,7 @@ private:
 
     QPointF ToPhoto(QPointF onScreen) const;
     // The corner of the square near that point of the view, or -1.
-    int CornerAt(QPointF onScreen) const;
+    int CornerAt(QPointF onScreen, double reach) const;
     void SetSquare(QRect square);
     void MoveBy(int dx, int dy);
     // Grows (positive) or shrinks the square around its centre.
@@ -54,6 +59,12 @@ private:
     int Step() const;
     void Layout();
     void UpdateCursor(QPointF onScreen);
+    // A drag by the mouse or one finger; reach is how far from a corner the
+    // press still takes it.
+    void BeginDrag(QPointF onScreen, double reach);
+    void DragTo(QPointF onScreen);
+    void Touch(const QTouchEvent& event);
+    void Pinch(QPointF first, QPointF second);
 
     QImage upright_;
     int turns_ = 0;
@@ -66,6 +77,14 @@ private:
     QPointF grab_;   // pointer's offset from the square's corner when moving
     QPointF anchor_; // the fixed corner while resizing, in photo pixels
     QPoint growth_;  // the direction the moving corner grows in
+
+    // Two fingers: their distance and middle (in photo pixels) and the square
+    // when the second came down. Once two were down, the square waits for all
+    // fingers to be lifted before a single one drags it again.
+    bool pinching_ = false;
+    double pinchDistance_ = 0.0;
+    QPointF pinchMiddle_;
+    QRect pinchSquare_;
 };
 
 } // namespace tandolo

@@ -7,9 +7,11 @@
 #include "support/PhotoFiles.h"
 
 #include <QApplication>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -137,6 +139,58 @@ TEST_F(CropEditorTest, TheMouseDragsTheSquareAndItsCorner) {
     QApplication::sendEvent(view_, &wheel);
     EXPECT_LT(view_->SquareOnScreen().width(), OnScreen({800, 0}).x() - OnScreen({0, 0}).x());
     EXPECT_NEAR(view_->SquareOnScreen().center().x(), middle.x(), 1.5);
+    EXPECT_EQ(emitted_, editor_->Picture());
+}
+
+// Fingers come as touches to the view, not as Qt's mouse from the first:
+// one drags the square or a corner as the mouse does, two pinch it smaller or
+// spread it larger and carry it along.
+TEST_F(CropEditorTest, FingersDragTheSquareAndItsCornerAndTwoPinchIt) {
+    static QPointingDevice* const screen =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QWindow* window = editor_->windowHandle();
+    const auto at = [&](QPointF onView) { return view_->mapTo(editor_.get(), onView.toPoint()); };
+    const auto slide = [&](QPointF from, QPointF to) {
+        QTest::touchEvent(window, screen).press(0, at(from), window);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::touchEvent(window, screen).move(0, at(from + (to - from) * step / 4), window);
+        }
+        QTest::touchEvent(window, screen).release(0, at(to), window);
+    };
+
+    // A finger a little beside the lower right corner still takes it.
+    const QRectF square = view_->SquareOnScreen();
+    slide(square.bottomRight() + QPointF(12, 12), OnScreen({200 + 360, 360}) + QPoint(12, 12));
+    EXPECT_TRUE(test::ShowsOnly(editor_->Picture(), Red));
+    slide(view_->SquareOnScreen().center(), OnScreen({800, 600}));
+    EXPECT_TRUE(test::ShowsOnly(editor_->Picture(), Yellow));
+    const QRect before = CropSquare(editor_->Crop(), SceneSize);
+
+    // Two fingers spread to twice their distance: twice the side, the same
+    // middle.
+    const QPointF middle = view_->SquareOnScreen().center();
+    QTest::touchEvent(window, screen)
+        .press(0, at(middle - QPointF(30, 0)), window)
+        .press(1, at(middle + QPointF(30, 0)), window);
+    QTest::touchEvent(window, screen)
+        .move(0, at(middle - QPointF(45, 0)), window)
+        .move(1, at(middle + QPointF(45, 0)), window);
+    QTest::touchEvent(window, screen)
+        .move(0, at(middle - QPointF(60, 0)), window)
+        .move(1, at(middle + QPointF(60, 0)), window);
+    const QRect spread = CropSquare(editor_->Crop(), SceneSize);
+    EXPECT_NEAR(spread.width(), 2 * before.width(), 8);
+    EXPECT_NEAR(QRectF(spread).center().x(), QRectF(before).center().x(), 8);
+    // Pinched to half the first distance and carried left: half the side.
+    QTest::touchEvent(window, screen)
+        .move(0, at(middle - QPointF(115, 0)), window)
+        .move(1, at(middle - QPointF(85, 0)), window);
+    QTest::touchEvent(window, screen)
+        .release(0, at(middle - QPointF(115, 0)), window)
+        .release(1, at(middle - QPointF(85, 0)), window);
+    const QRect pinched = CropSquare(editor_->Crop(), SceneSize);
+    EXPECT_NEAR(pinched.width(), before.width() / 2, 8);
+    EXPECT_LT(pinched.center().x(), before.center().x() - 100);
     EXPECT_EQ(emitted_, editor_->Picture());
 }
 
