@@ -179,7 +179,7 @@ step_arm64() {
         { tail -20 "$output/arm64/install.log"; fail "the arm64 package did not install"; }
     printf 'arm64 chroot session, package installed: %d s\n' $((SECONDS - started)) |
         tee -a "$output/times.txt"
-    schroot -r -c "$session" -- file -L /usr/games/tandolo | grep -q 'ARM aarch64' ||
+    file -L "$location/usr/games/tandolo" | grep -q "ARM aarch64" ||
         fail "the installed game is not an arm64 program"
     # The host's X server and tools look at the window; the game runs in the
     # chroot, whose /tmp is the host's.
