@@ -87,7 +87,7 @@ def the_file(work, pattern, what):
 
 
 def the_package(work):
-    return the_file(work, "*.deb", ".deb")
+    return the_file(work, "tandolo_*.deb", "tandolo .deb")
 
 
 def the_build_tree(work):
