@@ -413,10 +413,16 @@ def lintian(args):
     only where the tag's own explanation allows it, which review sees here."""
     work = os.path.abspath(args.work)
     changes = the_file(work, "*.changes", ".changes")
+    # A binary-only upload (sbuild's) names no source package: the .dsc beside
+    # it is checked as well.
+    targets = [changes]
+    with open(changes, encoding="utf-8") as f:
+        if ".dsc\n" not in f.read():
+            targets += glob.glob(os.path.join(package_folder(work), "*.dsc"))
     env = dict(os.environ, LC_ALL="C.UTF-8")
     result = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
                   "--show-overrides", "--allow-root", "--no-cfg", "--tag-display-limit", "0",
-                  changes], 900, env=env)
+                  *targets], 900, env=env)
     print("lintian --pedantic:\n" + ((result.stdout + result.stderr).strip() or "(no tags)"))
     check(result.returncode == 0 and not result.stderr.strip(),
           "lintian failed (exit %d)" % result.returncode)
