@@ -14,7 +14,8 @@
 #                identical (diffoscope shows any difference)
 #   arm64        sbuild --host=arm64 in the same chroot, then the arm64
 #                package installed in an arm64 chroot and its game started
-#                under qemu-user-static on a private Xvfb
+#                under qemu-user-static on a private Xvfb (the steps
+#                arm64-build and arm64-run do one half each)
 # Variables:
 #   TANDOLO_CHROOTS  folder of the cached chroots (default /srv/tandolo-chroots)
 #   TANDOLO_MIRROR   package mirror (default http://deb.debian.org/debian)
@@ -122,9 +123,13 @@ step_build() {
     say "sbuild amd64"
     timed "sbuild amd64" run_sbuild "$output/amd64" --arch=amd64
     say "lintian --pedantic"
-    cp "$output"/source/tandolo_*.{dsc,orig.tar.xz,debian.tar.xz} "$output/amd64/"
-    # The .changes of a full upload names the source package too.
-    python3 "$root/tests/packaging/deb_package.py" lintian --packages "$output/amd64"
+    # sbuild's .changes names the chroot's suite, not the changelog's: no
+    # upload. The source and binary packages are checked on their own.
+    rm -rf "$output/lintian"
+    mkdir "$output/lintian"
+    cp "$output"/source/tandolo_*.{dsc,orig.tar.xz,debian.tar.xz} "$output"/amd64/*.deb \
+        "$output/lintian/"
+    python3 "$root/tests/packaging/deb_package.py" lintian --packages "$output/lintian"
 }
 
 step_autopkgtest() {
@@ -161,8 +166,16 @@ step_reproducible() {
 }
 
 step_arm64() {
+    step_arm64-build
+    step_arm64-run
+}
+
+step_arm64-build() {
     say "sbuild --host=arm64"
     timed "sbuild arm64 (cross)" run_sbuild "$output/arm64" --host=arm64 --build=amd64
+}
+
+step_arm64-run() {
     arm64_emulation
     make_chroot arm64 minbase
     say "arm64 game under qemu"
@@ -173,7 +186,7 @@ step_arm64() {
     location=$(schroot --location -c "session:$session")
     cp "$output"/arm64/tandolo_*_arm64.deb "$location/tmp/"
     # Installed on its Depends alone, as apt does it.
-    schroot -r -c "$session" -u root -- sh -c \
+    schroot -r -c "$session" -u root -d / -- sh -c \
         'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
              --no-install-recommends /tmp/tandolo_*_arm64.deb' >"$output/arm64/install.log" 2>&1 ||
         { tail -20 "$output/arm64/install.log"; fail "the arm64 package did not install"; }
@@ -189,7 +202,7 @@ step_arm64() {
 
 for step in "${steps[@]}"; do
     case $step in
-        build | autopkgtest | reproducible | arm64) "step_$step" ;;
+        build | autopkgtest | reproducible | arm64 | arm64-build | arm64-run) "step_$step" ;;
         *) fail "unknown step $step (build, autopkgtest, reproducible, arm64)" ;;
     esac
 done

@@ -412,13 +412,16 @@ def lintian(args):
     package with a comment saying why; errors and warnings may be overridden
     only where the tag's own explanation allows it, which review sees here."""
     work = os.path.abspath(args.work)
-    changes = the_file(work, "*.changes", ".changes")
-    # A binary-only upload (sbuild's) names no source package: the .dsc beside
-    # it is checked as well.
-    targets = [changes]
-    with open(changes, encoding="utf-8") as f:
-        if ".dsc\n" not in f.read():
-            targets += glob.glob(os.path.join(package_folder(work), "*.dsc"))
+    folder = package_folder(work)
+    changes = glob.glob(os.path.join(folder, "*.changes"))
+    if changes:
+        targets = [the_file(work, "*.changes", ".changes")]
+    else:
+        # A local build that is no upload (sbuild's names the chroot's suite
+        # as its distribution): the source and binary packages themselves.
+        targets = glob.glob(os.path.join(folder, "*.dsc")) + \
+            glob.glob(os.path.join(folder, "*.deb"))
+        check(targets, "no .changes, .dsc or .deb in %s" % folder)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     result = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
                   "--show-overrides", "--allow-root", "--no-cfg", "--tag-display-limit", "0",
