@@ -141,12 +141,21 @@ step_autopkgtest() {
 step_reproducible() {
     say "second sbuild, varied"
     # dpkg-buildpackage resets the umask to 0022 itself; the rest differs.
-    local faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-    timed "sbuild amd64, varied" run_sbuild "$output/amd64-varied" --arch=amd64 \
-        --build-path=/build/another/path/for-tandolo \
-        --add-depends=faketime --add-depends=locales-all \
-        --build-env=LD_PRELOAD=$faketime_library --build-env=FAKETIME=+398d \
-        --build-env=TZ=UTC-14 --build-env=LANG=de_DE.UTF-8 --build-env=LC_ALL=de_DE.UTF-8
+    # sbuild 0.85 takes the build's environment from a configuration file.
+    local config=$output/sbuild-varied.conf
+    cat >"$config" <<'EOF'
+$build_environment = {
+    'LD_PRELOAD' => '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1',
+    'FAKETIME' => '+398d',
+    'TZ' => 'UTC-14',
+    'LANG' => 'de_DE.UTF-8',
+    'LC_ALL' => 'de_DE.UTF-8',
+};
+1;
+EOF
+    SBUILD_CONFIG=$config timed "sbuild amd64, varied" run_sbuild "$output/amd64-varied" \
+        --arch=amd64 --build-path=/build/another/path/for-tandolo \
+        --add-depends=faketime --add-depends=locales-all
     grep -q 'FAKETIME=+398d' "$output/amd64-varied/sbuild.log" ||
         fail "the varied build did not run with the clock ahead"
     local deb name identical=1
