@@ -204,9 +204,10 @@ step_arm64-run() {
     file -L "$location/usr/games/tandolo" | grep -q "ARM aarch64" ||
         fail "the installed game is not an arm64 program"
     # The host's X server and tools look at the window; the game runs in the
-    # chroot, whose /tmp is the host's.
+    # chroot, whose /tmp is the host's, with the display and home the test
+    # gives it (-p keeps the environment).
     timed "arm64 game under qemu" python3 "$root/tests/packaging/deb_package.py" start \
-        --root "$location" --wrapper "schroot -r -c $session --"
+        --root "$location" --wrapper "schroot -p -r -c $session --"
 }
 
 for step in "${steps[@]}"; do
