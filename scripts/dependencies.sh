@@ -12,6 +12,7 @@ packages=(
     libheif1 libheif-dev libheif-examples
     xvfb xdotool x11-utils imagemagick python3
     desktop-file-utils appstream dpkg-dev file groff-base lintian devscripts
+    debhelper autopkgtest
     fonts-dejavu-core fonts-liberation2
     pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
     weston qt6-wayland dbus-daemon sway grim libwayland-dev libwayland-bin

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Builds the Debian package of Tandolo and checks it as a user would get it.
 
-  build     configure a release build of the sources for /usr in its own
-            folder, build it and run cpack -G DEB
+  build     build the package from debian/ with scripts/package.sh
+            (dpkg-buildpackage) in its own folder
   contents  check the package's control fields and the files it installs
-  start     unpack the package into a scratch root and start the game the
-            way its desktop entry says, for a user without own pictures, on a
-            private Xvfb, and look at the window it opens
-  lintian   run lintian --pedantic on the package: no tag left but those the
-            package overrides, each with its reason
+  start     unpack the package into a scratch root (or, with --installed,
+            take the installed one) and start the game the way its desktop
+            entry says, for a user without own pictures, on a private Xvfb,
+            and look at the window it opens
+  lintian   run lintian --pedantic on the source and binary packages: no tag
+            left but those debian/ overrides, each with its reason
   hardening run hardening-check on the packaged programs and compare the
             package build's compile flags with what dpkg-buildflags gives
 
@@ -70,15 +71,33 @@ def run_ok(args, timeout, **kwargs):
     return result
 
 
+# Where the package files are: the build step's folder, or one named with --packages.
+PACKAGES = None
+
+
 def package_folder(work):
-    return os.path.join(work, "packages")
+    return PACKAGES or os.path.join(work, "packages")
+
+
+def the_file(work, pattern, what):
+    found = glob.glob(os.path.join(package_folder(work), pattern))
+    check(len(found) == 1, "expected one %s in %s, found %s (did packaging.deb_build run?)"
+          % (what, package_folder(work), found))
+    return found[0]
 
 
 def the_package(work):
-    debs = glob.glob(os.path.join(package_folder(work), "*.deb"))
-    check(len(debs) == 1, "expected one .deb in %s, found %s (did packaging.deb_build run?)"
-          % (package_folder(work), debs))
-    return debs[0]
+    return the_file(work, "tandolo_*.deb", "tandolo .deb")
+
+
+def the_build_tree(work):
+    """The CMake build folder dh used for the package."""
+    trees = [os.path.dirname(f) for f in
+             glob.glob(os.path.join(package_folder(work), "tandolo-*", "obj-*",
+                                    "compile_commands.json"))
+             if not os.path.basename(os.path.dirname(f)).startswith("obj-tools-")]
+    check(len(trees) == 1, "expected one build folder of the package, found %s" % trees)
+    return trees[0]
 
 
 def unpack(deb, parent):
@@ -113,25 +132,15 @@ def inside(root, absolute):
 def build(args):
     source = os.path.abspath(args.source)
     work = os.path.abspath(args.work)
-    tree = os.path.join(work, "build")
     os.makedirs(work, exist_ok=True)
     # Flags from the calling environment (a sanitizer run, say) stay out of
-    # the package; its build is configured here alone.
+    # the package; dpkg-buildflags gives its own.
     env = {k: v for k, v in os.environ.items()
-           if k not in ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
-    configure = [args.cmake, "-S", source, "-B", tree,
-                 "-DCMAKE_BUILD_TYPE=Release", "-DTANDOLO_BUILD_TESTS=OFF",
-                 "-DTANDOLO_SANITIZE=OFF", "-DCMAKE_INSTALL_PREFIX=" + PREFIX]
-    if args.generator:
-        configure += ["-G", args.generator]
-    if args.cxx:
-        configure += ["-DCMAKE_CXX_COMPILER=" + args.cxx]
+           if k not in ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS") and not k.startswith("DEB_")}
     started = time.monotonic()
-    run_ok(configure, 300, env=env)
-    run_ok([args.cmake, "--build", tree, "-j", str(args.jobs)], args.build_timeout, env=env)
     shutil.rmtree(package_folder(work), ignore_errors=True)
-    run_ok([args.cpack, "-G", "DEB", "--config", os.path.join(tree, "CPackConfig.cmake"),
-            "-B", package_folder(work)], 300, env=env, cwd=tree)
+    run_ok([os.path.join(source, "scripts", "package.sh"), package_folder(work), "--",
+            "-j%d" % args.jobs], args.build_timeout, env=env)
     deb = the_package(work)
     print("built %s in %.0f s" % (os.path.basename(deb), time.monotonic() - started))
 
@@ -156,6 +165,35 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def declared_relations(control, package):
+    """A binary package's Depends and Recommends as debian/control names them,
+    without substitution variables."""
+    stanzas = []
+    fields = None
+    with open(control, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            if not line.strip():
+                fields = None
+                continue
+            if fields is None:
+                fields = {}
+                stanzas.append(fields)
+            if line[0] in " \t":
+                fields[name] += " " + line.strip()
+            else:
+                name, value = line.split(":", 1)
+                fields[name] = value.strip()
+    stanza = [f for f in stanzas if f.get("Package") == package]
+    check(len(stanza) == 1, "debian/control has no package %s" % package)
+    relations = {}
+    for field in ("Depends", "Recommends"):
+        names = depends_names(stanza[0].get(field, ""))
+        relations[field] = sorted(n for n in names if not n.startswith("${"))
+    return relations
+
+
 def contents(args):
     work = os.path.abspath(args.work)
     deb = the_package(work)
@@ -171,10 +209,12 @@ def contents(args):
     names = depends_names(fields["Depends"])
     for needed in ("qt6-qpa-plugins", "libqt6widgets6", "libqt6gui6", "libqt6core6"):
         check(needed in names, "Depends lacks %s: %r" % (needed, fields["Depends"]))
-    # The relations the build names, each present whatever else is added.
-    for field, wanted in (("Depends", args.depends), ("Recommends", args.recommends)):
+    # The relations debian/control names, each present whatever else is added.
+    declared = declared_relations(args.control, "tandolo")
+    print("declared in %s: %s" % (args.control, declared))
+    for field, wanted in declared.items():
         present = depends_names(fields[field])
-        for needed in filter(None, (wanted or "").split(";")):
+        for needed in wanted:
             check(needed in present, "%s lacks %s: %r" % (field, needed, fields[field]))
     sanitizer = [n for n in names if re.match(r"lib(asan|ubsan|tsan|lsan)\d*$", n)]
     check(not sanitizer, "the package depends on sanitizer runtimes: %s" % sanitizer)
@@ -187,13 +227,13 @@ def contents(args):
 
     root = unpack(deb, work)
     try:
-        check_installed_tree(root, fields["Version"])
+        check_installed_tree(root, fields["Version"], args.program_version)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     print("package contents are complete")
 
 
-def check_installed_tree(root, version):
+def check_installed_tree(root, version, program_version):
     for installed in (PROGRAM, MAKER):
         program = inside(root, installed)
         check(os.access(program, os.X_OK), "no executable " + installed)
@@ -257,13 +297,19 @@ def check_installed_tree(root, version):
                         text=True).stdout.strip()
     check(parsed == version, "the changelog's last entry is version %r, the package %r"
           % (parsed, version))
+    check(version.rsplit("-", 1)[0] == program_version,
+          "the package's version %r is not the program's %r" % (version, program_version))
 
 
 # --- start -----------------------------------------------------------------
 
 def start(args):
-    work = os.path.abspath(args.work)
-    deb = the_package(work)
+    if args.installed or args.root:
+        work = tempfile.mkdtemp(prefix="tandolo-installed-")
+    else:
+        check(args.work, "start needs --work or --installed")
+        work = os.path.abspath(args.work)
+        deb = the_package(work)
 
     def interrupted(signum, _frame):
         raise Failure("interrupted by signal %d" % signum)
@@ -275,7 +321,12 @@ def start(args):
     for old in glob.glob(os.path.join(work, "start-*")):
         shutil.rmtree(old, ignore_errors=True)
     scratch = tempfile.mkdtemp(prefix="start-", dir=work)
-    root = unpack(deb, scratch)
+    if args.installed:
+        root = "/"
+    elif args.root:
+        root = os.path.abspath(args.root)
+    else:
+        root = unpack(deb, scratch)
     entry = read_desktop_entry(inside(root, "/usr/share/applications/%s.desktop" % APP_ID))
     # The launcher's way: Exec (no field codes here) found on PATH, moved into
     # the scratch root.
@@ -283,8 +334,16 @@ def start(args):
     search_path = os.pathsep.join([inside(root, PREFIX + "/games"), inside(root, PREFIX + "/bin"),
                                    os.environ.get("PATH", "")])
     program = shutil.which(command[0], path=search_path)
-    check(program is not None and program.startswith(root + os.sep),
+    check(program is not None and program.startswith(root.rstrip(os.sep) + os.sep),
           "Exec=%s does not resolve into the package: %s" % (entry["Exec"], program))
+    # A root of another architecture runs its programs through a wrapper that
+    # enters it (schroot); the program is then named by its path in there.
+    wrapper = shlex.split(args.wrapper or "")
+    if wrapper:
+        executable = wrapper[0]
+        arguments = wrapper[1:] + ["/" + os.path.relpath(program, root)] + command[1:]
+    else:
+        executable, arguments = program, command[1:]
     # A user without own pictures: the game starts in the installed set.
     folder = inside(root, PREFIX + "/share/tandolo/pictures")
     home = os.path.join(scratch, "home")
@@ -292,12 +351,12 @@ def start(args):
 
     with XServer(scratch) as xserver:
         # Without Path= a desktop starts the entry in the home folder.
-        game = Program(xserver, program, home, arguments=command[1:], log_name="tandolo.log",
+        game = Program(xserver, executable, home, arguments=arguments, log_name="tandolo.log",
                        home=home, env={"PATH": search_path, "LC_ALL": "C.UTF-8"})
         try:
             game.start()
             game.find_window()
-            started_in = os.readlink("/proc/%d/cwd" % game.process.pid)
+            started_in = os.readlink("/proc/%d/cwd" % xserver.window_pid(game.window_id))
             check(started_in == os.path.realpath(folder),
                   "the game runs in %s, not in the installed pictures %s" % (started_in, folder))
             windows = xserver.find_windows("^Tandolo$")
@@ -343,7 +402,7 @@ def start(args):
     complaints = [line for line in errors.splitlines() if line.startswith("tandolo:")]
     check(not complaints, "tandolo did not take its pictures from %s: %s"
           % (folder, complaints))
-    shutil.rmtree(scratch, ignore_errors=True)
+    shutil.rmtree(work if args.installed or args.root else scratch, ignore_errors=True)
 
 
 # --- lintian ---------------------------------------------------------------
@@ -353,11 +412,20 @@ def lintian(args):
     package with a comment saying why; errors and warnings may be overridden
     only where the tag's own explanation allows it, which review sees here."""
     work = os.path.abspath(args.work)
-    deb = the_package(work)
+    folder = package_folder(work)
+    changes = glob.glob(os.path.join(folder, "*.changes"))
+    if changes:
+        targets = [the_file(work, "*.changes", ".changes")]
+    else:
+        # A local build that is no upload (sbuild's names the chroot's suite
+        # as its distribution): the source and binary packages themselves.
+        targets = glob.glob(os.path.join(folder, "*.dsc")) + \
+            glob.glob(os.path.join(folder, "*.deb"))
+        check(targets, "no .changes, .dsc or .deb in %s" % folder)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     result = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
                   "--show-overrides", "--allow-root", "--no-cfg", "--tag-display-limit", "0",
-                  deb], 900, env=env)
+                  *targets], 900, env=env)
     print("lintian --pedantic:\n" + ((result.stdout + result.stderr).strip() or "(no tags)"))
     check(result.returncode == 0 and not result.stderr.strip(),
           "lintian failed (exit %d)" % result.returncode)
@@ -424,7 +492,7 @@ def start_files_mark_cet(compiler):
 def hardening(args):
     work = os.path.abspath(args.work)
     deb = the_package(work)
-    tree = os.path.join(work, "build")
+    tree = the_build_tree(work)
 
     wanted = debian_hardening_flags()
     print("Debian's hardening flags: %s" % " ".join(wanted))
@@ -455,18 +523,24 @@ def hardening(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("step", choices=("build", "contents", "start", "lintian", "hardening"))
-    parser.add_argument("--work", required=True, help="folder for the package build and its checks")
+    parser.add_argument("--work", help="folder for the package build and its checks")
     parser.add_argument("--source", help="source folder (build)")
-    parser.add_argument("--generator", help="CMake generator (build)")
-    parser.add_argument("--cxx", help="C++ compiler (build)")
-    parser.add_argument("--cmake", default="cmake", help="cmake program (build)")
-    parser.add_argument("--cpack", default="cpack", help="cpack program (build)")
     parser.add_argument("--jobs", type=int, default=2, help="parallel build jobs (build)")
-    parser.add_argument("--build-timeout", type=int, default=1500, help="seconds (build)")
-    parser.add_argument("--depends", help="packages Depends must name, ';'-separated (contents)")
-    parser.add_argument("--recommends",
-                        help="packages Recommends must name, ';'-separated (contents)")
+    parser.add_argument("--build-timeout", type=int, default=1800, help="seconds (build)")
+    parser.add_argument("--control", help="debian/control, whose relations the package "
+                        "must carry (contents)")
+    parser.add_argument("--program-version", help="the version the program reports (contents)")
+    parser.add_argument("--installed", action="store_true",
+                        help="start the installed game instead of an unpacked package (start)")
+    parser.add_argument("--root", help="start the game installed under this folder (start)")
+    parser.add_argument("--wrapper", help="command that runs a program of --root, such as "
+                        "'schroot -r -c SESSION --' (start)")
+    parser.add_argument("--packages", help="folder of the package files, if not the build "
+                        "step's (contents, lintian, hardening)")
     args = parser.parse_args()
+    global PACKAGES
+    PACKAGES = os.path.abspath(args.packages) if args.packages else None
+    args.work = args.work or PACKAGES
     try:
         {"build": build, "contents": contents, "start": start, "lintian": lintian,
          "hardening": hardening}[args.step](args)
