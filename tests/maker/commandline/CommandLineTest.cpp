@@ -4,11 +4,12 @@
 #include "support/OrdinaryUser.h"
 #include "support/PhotoFiles.h"
 #include "support/RealisticPhotos.h"
+#include "support/SolidPicture.h"
+#include "support/TempFolder.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,18 +24,17 @@ struct Outcome {
     QString err;
 };
 
+// A photo of one colour, larger than a picture.
 QImage Solid(QRgb colour, QSize size = {120, 90}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
+    return test::Solid(colour, size);
 }
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public test::TempFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
+        TempFolderTest::SetUp();
         // A home of its own whose desktop names its pictures folder "Bilder".
-        ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("home/.config")));
+        MakeFolder(QStringLiteral("home/.config"));
         test::WriteFile(Path(QStringLiteral("home/.config/user-dirs.dirs")),
                         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
         environment_ = QProcessEnvironment::systemEnvironment();
@@ -44,8 +44,6 @@ protected:
         }
         environment_.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
     }
-
-    QString Path(const QString& name) const { return QDir(root_.path()).filePath(name); }
 
     QString Photo(const QString& name, const QImage& image, const char* format = "png") const {
         test::WriteFile(Path(name), test::Encoded(image, format));
@@ -61,7 +59,7 @@ protected:
                 const QString& program = QStringLiteral(TANDOLO_TEST_BILDER)) const {
         QProcess process;
         process.setProcessEnvironment(environment_);
-        process.setWorkingDirectory(root_.path());
+        process.setWorkingDirectory(temp_.path());
         if (inChild) {
             process.setChildProcessModifier(inChild);
         }
@@ -77,7 +75,6 @@ protected:
         return image.isNull() ? 0 : image.pixel(40, 40);
     }
 
-    QTemporaryDir root_;
     QProcessEnvironment environment_;
 };
 
@@ -147,48 +144,71 @@ TEST_F(CommandLine, ReadsPhotosInTheTargetFolderBeforeOverwritingThem) {
     EXPECT_EQ(Middle("Ziel/Pictureb.bmp"), Red);
 }
 
-TEST_F(CommandLine, SaysHowToCallItAndRefusesWrongCalls) {
-    const QString photo = Photo("rot.png", Solid(Red));
-    const struct {
-        QStringList arguments;
-        int exitCode;
-        const char* out;
-        const char* err;
-    } cases[] = {
-        {{"--help"}, 0, "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n", ""},
-        {{"-h", photo}, 0, "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n", ""},
-        {{"-x", photo}, 2, "", "tandolo-bilder: Unbekannte Option „-x“.\n"},
-        {{"--ordner=Ziel", photo}, 2, "", "tandolo-bilder: Unbekannte Option „--ordner=Ziel“.\n"},
-        {{photo, "-o"}, 2, "", "tandolo-bilder: Nach -o fehlt der Ordner.\n"},
-        {{"-o", "Ziel", "-o", "Ziel", photo},
-         2,
-         "",
-         "tandolo-bilder: -o darf nur einmal angegeben werden.\n"},
-        {{"-o", "Ziel"}, 2, "", "tandolo-bilder: Keine Fotos angegeben.\n"},
-        {{"--spielen", photo},
-         2,
-         "",
-         "tandolo-bilder: --spielen steht allein, ohne Fotos und andere Angaben: "
-         "tandolo-bilder --spielen\n"},
-        {{"-o", "Ziel", ""}, 2, "", "tandolo-bilder: Ein leeres Argument ist kein Foto.\n"},
-        {{"-o", photo, photo}, 2, "", "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const Outcome outcome = Run(c.arguments);
-        EXPECT_EQ(outcome.exitCode, c.exitCode);
-        // Only the start: the help goes on, and a wrong call adds a hint.
-        EXPECT_EQ(outcome.out.left(QString::fromUtf8(c.out).size()), QString::fromUtf8(c.out));
-        EXPECT_EQ(outcome.err.left(QString::fromUtf8(c.err).size()), QString::fromUtf8(c.err));
-        EXPECT_EQ(outcome.out.isEmpty(), *c.out == 0);
-        EXPECT_EQ(outcome.err.isEmpty(), *c.err == 0);
-        if (c.exitCode == 2) {
-            EXPECT_TRUE(outcome.err.contains(QStringLiteral("tandolo-bilder --help")));
-        }
-        EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
-        EXPECT_FALSE(QFileInfo::exists(Path("home/Bilder")));
+struct CallCase {
+    const char* name;
+    QStringList arguments; // "rot.png" is a photo
+    int exitCode;
+    const char* out;
+    const char* err;
+};
+
+const CallCase CallCases[] = {
+    {"help", {"--help"}, 0, "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n", ""},
+    {"helpBeforePhotos", {"-h", "rot.png"}, 0, "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n", ""},
+    {"unknownOption", {"-x", "rot.png"}, 2, "", "tandolo-bilder: Unbekannte Option „-x“.\n"},
+    {"unknownLongOption",
+     {"--ordner=Ziel", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: Unbekannte Option „--ordner=Ziel“.\n"},
+    {"folderMissing", {"rot.png", "-o"}, 2, "", "tandolo-bilder: Nach -o fehlt der Ordner.\n"},
+    {"folderTwice",
+     {"-o", "Ziel", "-o", "Ziel", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: -o darf nur einmal angegeben werden.\n"},
+    {"noPhotos", {"-o", "Ziel"}, 2, "", "tandolo-bilder: Keine Fotos angegeben.\n"},
+    {"playWithPhotos",
+     {"--spielen", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: --spielen steht allein, ohne Fotos und andere Angaben: "
+     "tandolo-bilder --spielen\n"},
+    {"emptyArgument",
+     {"-o", "Ziel", ""},
+     2,
+     "",
+     "tandolo-bilder: Ein leeres Argument ist kein Foto.\n"},
+    {"folderIsAFile",
+     {"-o", "rot.png", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
+};
+
+class Call : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(Call, SaysHowToCallItOrRefusesAWrongCall) {
+    const CallCase& c = GetParam();
+    Photo("rot.png", Solid(Red));
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    // Only the start: the help goes on, and a wrong call adds a hint.
+    EXPECT_EQ(outcome.out.left(QString::fromUtf8(c.out).size()), QString::fromUtf8(c.out));
+    EXPECT_EQ(outcome.err.left(QString::fromUtf8(c.err).size()), QString::fromUtf8(c.err));
+    EXPECT_EQ(outcome.out.isEmpty(), *c.out == 0);
+    EXPECT_EQ(outcome.err.isEmpty(), *c.err == 0);
+    if (c.exitCode == 2) {
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("tandolo-bilder --help")));
     }
+    EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
+    EXPECT_FALSE(QFileInfo::exists(Path("home/Bilder")));
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Call, ::testing::ValuesIn(CallCases),
+                         [](const ::testing::TestParamInfo<CallCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 using test::AMomentLater;
 using test::ChildInRoom;
@@ -259,7 +279,7 @@ TEST_F(CommandLine, AFolderWithoutWritePermissionIsNamed) {
                      << "; the window's test of the same words still runs";
     }
     // Open to everyone, the folder itself read-only.
-    ASSERT_EQ(::chmod(QFile::encodeName(root_.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(temp_.path()).constData(), 0755), 0);
     ASSERT_TRUE(QDir().mkpath(Path("Ziel")));
     ASSERT_EQ(::chmod(QFile::encodeName(Path("Ziel")).constData(), 0555), 0);
     const Outcome outcome =

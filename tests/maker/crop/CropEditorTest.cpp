@@ -194,26 +194,33 @@ TEST_F(CropEditorTest, FingersDragTheSquareAndItsCornerAndTwoPinchIt) {
     EXPECT_EQ(emitted_, editor_->Picture());
 }
 
-TEST_F(CropEditorTest, ReturnAcceptsAndEscapeCancels) {
-    struct Case {
-        Qt::Key key;
-        QDialog::DialogCode result;
-    };
-    for (const Case& c :
-         {Case{Qt::Key_Return, QDialog::Accepted}, Case{Qt::Key_Escape, QDialog::Rejected}}) {
-        SCOPED_TRACE(c.key);
-        CropEditor editor(QStringLiteral("b"), Scene(SceneSize), PhotoCrop{2, QRectF()});
-        editor.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-        EXPECT_TRUE(test::ShowsScene(editor.Picture(), 2)) << "opens with the crop it was given";
-        // After a turn by the button, the keys still reach the dialog.
-        QTest::mouseClick(editor.TurnRightButton(), Qt::LeftButton);
-        QTest::keyClick(editor.View(), c.key);
-        EXPECT_FALSE(editor.isVisible());
-        EXPECT_EQ(editor.result(), c.result);
-        EXPECT_EQ(editor.Crop().quarterTurns, 3);
-    }
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    QDialog::DialogCode result;
+};
+
+class CropEditorKey : public CropEditorTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(CropEditorKey, EndsTheDialog) {
+    const KeyCase& c = GetParam();
+    CropEditor editor(QStringLiteral("b"), Scene(SceneSize), PhotoCrop{2, QRectF()});
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_TRUE(test::ShowsScene(editor.Picture(), 2)) << "opens with the crop it was given";
+    // After a turn by the button, the keys still reach the dialog.
+    QTest::mouseClick(editor.TurnRightButton(), Qt::LeftButton);
+    QTest::keyClick(editor.View(), c.key);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), c.result);
+    EXPECT_EQ(editor.Crop().quarterTurns, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CropEditor, CropEditorKey,
+    ::testing::Values(KeyCase{"ReturnAccepts", Qt::Key_Return, QDialog::Accepted},
+                      KeyCase{"EscapeCancels", Qt::Key_Escape, QDialog::Rejected}),
+    [](const ::testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tandolo

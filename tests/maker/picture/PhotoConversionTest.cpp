@@ -7,6 +7,7 @@
 #include "picturefiles/PictureWriter.h"
 #include "support/HeifFiles.h"
 #include "support/PhotoFiles.h"
+#include "support/TempFolder.h"
 #include "support/WindowTestSupport.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -99,22 +101,29 @@ std::vector<Conversion> Conversions() {
     return cases;
 }
 
-class PhotoConversion : public ::testing::Test {
+// A case's name as gtest takes it: "halb.jpg" becomes "halb_jpg".
+std::string CaseName(const char* name) {
+    std::string cased(name);
+    for (char& c : cased) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return cased;
+}
+
+class PhotoConversion : public test::TempFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        TempFolderTest::SetUp();
         PreparePhotoDecoding();
     }
-
-    QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
     QString Photo(const std::string& name, const QByteArray& bytes) const {
         const QString path = Path(QString::fromStdString(name));
         test::WriteFile(path, bytes);
         return path;
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(PhotoConversion, CutsTheCentredSquareUprightAndTheGameReadsItsPixels) {
@@ -145,105 +154,162 @@ TEST_F(PhotoConversion, CutsTheCentredSquareUprightAndTheGameReadsItsPixels) {
 // Each turn and mirror a HEIF file can ask for, from the thumbnail where it
 // is large enough and from the whole image otherwise. Where one of the two
 // holds the scene, the other holds a decoy, so the pixels tell which was used.
-TEST_F(PhotoConversion, ReadsHeifPhotosUprightFromTheirThumbnailOrWhole) {
-    const QSize photo(480, 360);
-    struct Case {
-        std::string name;
-        test::HeifFile file;
-    };
-    std::vector<Case> cases;
+// How a HEIF photo for the conversion is made: the scene stored for its
+// orientation, whole or as the thumbnail of a decoy.
+struct HeifCase {
+    std::string name;
+    int orientation;
+    int thumbnailSide; // 0: none; otherwise the scene is the thumbnail
+    bool av1;
+    bool smallThumbnail = false; // a decoy thumbnail too small for a picture
+};
+
+std::vector<HeifCase> HeifCases() {
+    std::vector<HeifCase> cases;
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const std::string turn = std::to_string(orientation);
-        cases.push_back({"ganz-" + turn + ".heic",
-                         {StoredFor(Scene(photo), orientation), orientation, QImage(), 0, false}});
-        cases.push_back({"vorschau-" + turn + ".heic",
-                         {StoredFor(Decoy(photo), orientation), orientation,
-                          StoredFor(Scene(photo), orientation), 240, false}});
+        cases.push_back({"ganz-" + turn + ".heic", orientation, 0, false});
+        cases.push_back({"vorschau-" + turn + ".heic", orientation, 240, false});
     }
     // Too small a thumbnail for a picture.
-    cases.push_back({"kleine-vorschau.heic", {Scene(photo), 1, Decoy(photo), 64, false}});
-    cases.push_back({"bild.avif", {StoredFor(Scene(photo), 6), 6, QImage(), 0, true}});
-    cases.push_back({"vorschau.avif", {Decoy(photo), 1, Scene(photo), 240, true}});
+    cases.push_back({"kleine-vorschau.heic", 1, 0, false, true});
+    cases.push_back({"bild.avif", 6, 0, true});
+    cases.push_back({"vorschau.avif", 1, 240, true});
+    return cases;
+}
 
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, test::HeifEncoded(c.file)));
-        ASSERT_EQ(converted.problem, QString());
-        EXPECT_EQ(converted.note, QString());
-        ASSERT_EQ(converted.picture.size(), QSize(80, 80));
-        for (const QPoint& p : test::ScenePoints()) {
-            EXPECT_LE(
-                test::ColourDistance(converted.picture.pixel(p), test::SceneColour(p.x(), p.y())),
-                Lossy)
-                << "at " << p.x() << "," << p.y() << ": " << std::hex << converted.picture.pixel(p);
-        }
+class HeifUpright : public PhotoConversion, public ::testing::WithParamInterface<HeifCase> {};
+
+TEST_P(HeifUpright, IsReadFromItsThumbnailOrWhole) {
+    const HeifCase& c = GetParam();
+    const QSize photo(480, 360);
+    test::HeifFile file;
+    if (c.smallThumbnail) {
+        file = {Scene(photo), 1, Decoy(photo), 64, c.av1};
+    } else if (c.thumbnailSide > 0) {
+        file = {StoredFor(Decoy(photo), c.orientation), c.orientation,
+                StoredFor(Scene(photo), c.orientation), c.thumbnailSide, c.av1};
+    } else {
+        file = {StoredFor(Scene(photo), c.orientation), c.orientation, QImage(), 0, c.av1};
+    }
+    const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, test::HeifEncoded(file)));
+    ASSERT_EQ(converted.problem, QString());
+    EXPECT_EQ(converted.note, QString());
+    ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+    for (const QPoint& p : test::ScenePoints()) {
+        EXPECT_LE(test::ColourDistance(converted.picture.pixel(p), test::SceneColour(p.x(), p.y())),
+                  Lossy)
+            << "at " << p.x() << "," << p.y() << ": " << std::hex << converted.picture.pixel(p);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PhotoConversion, HeifUpright, ::testing::ValuesIn(HeifCases()),
+                         [](const ::testing::TestParamInfo<HeifCase>& row) {
+                             return CaseName(row.param.name.c_str());
+                         });
+
+// The whole files the damaged ones are cut from, made once.
+const QByteArray& SceneJpeg() {
+    static const QByteArray bytes = Encoded(Scene({1600, 1200}), "jpeg");
+    return bytes;
+}
+
+const QByteArray& SceneProgressiveJpeg() {
+    static const QByteArray bytes = [] {
+        QByteArray written;
+        QBuffer buffer(&written);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        EXPECT_TRUE(writer.write(Scene({1600, 1200})));
+        return written;
+    }();
+    return bytes;
+}
+
+const QByteArray& ScenePng() {
+    static const QByteArray bytes = Encoded(Scene({600, 400}), "png");
+    return bytes;
+}
+
+const QByteArray& SceneHeif(bool av1) {
+    static const QByteArray heic = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, false});
+    static const QByteArray avif = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, true});
+    return av1 ? avif : heic;
+}
+
+QByteArray Half(const QByteArray& bytes) {
+    return bytes.left(bytes.size() / 2);
+}
+
+struct DamageCase {
+    const char* name;
+    QByteArray (*bytes)();
+    bool damaged;
+};
 
 // A photo cut short by an interrupted copy, or garbled, must not become a
 // picture with grey or garbled parts; junk after the last pixels is common in
 // photos that are fine and must not be refused.
-TEST_F(PhotoConversion, RefusesDamagedPhotosButNotHarmlessJunk) {
-    const QImage scene = Scene({1600, 1200});
-    const QByteArray jpeg = Encoded(scene, "jpeg");
-    const QByteArray progressive = [&scene] {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setProgressiveScanWrite(true);
-        EXPECT_TRUE(writer.write(scene));
-        return bytes;
-    }();
-    const QByteArray png = Encoded(Scene({600, 400}), "png");
-    const QByteArray heic = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, false});
-    const QByteArray avif = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, true});
+const DamageCase DamageCases[] = {
+    {"halb.jpg", [] { return Half(SceneJpeg()); }, true},
+    {"fast.jpg", [] { return SceneJpeg().left(SceneJpeg().size() - 40); }, true},
+    {"halb-progressiv.jpg", [] { return Half(SceneProgressiveJpeg()); }, true},
     // Entropy-coded data overwritten in the middle of the photo.
-    QByteArray garbled = jpeg;
-    for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i) {
-        garbled[i] = static_cast<char>(0x5A ^ i);
-    }
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        bool damaged;
-    } cases[] = {
-        {"halb.jpg", jpeg.left(jpeg.size() / 2), true},
-        {"fast.jpg", jpeg.left(jpeg.size() - 40), true},
-        {"halb-progressiv.jpg", progressive.left(progressive.size() / 2), true},
-        {"verwuerfelt.jpg", garbled, true},
-        {"halb.png", png.left(png.size() / 2), true},
-        {"halb.heic", heic.left(heic.size() / 2), true},
-        {"halb.avif", avif.left(avif.size() / 2), true},
-        // The header of a HEIC photo and nothing after it.
-        {"nur-kopf.heic", heic.left(64), true},
-        // One pixel of a GIF without the trailer that ends the file.
-        {"ohne-ende.gif",
-         QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF"
-                    "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0",
-                    34),
-         true},
-        // Bytes before the end marker, and a video after it as some phones add.
-        {"nachsatz.jpg", jpeg.left(jpeg.size() - 2) + QByteArray(3, '\0') + jpeg.right(2), false},
-        {"mit-video.jpg", jpeg + QByteArray(5000, 'v'), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::StderrCapture stderrCapture;
-        const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, c.bytes));
-        EXPECT_EQ(stderrCapture.Text(), "") << "decoder messages reached the terminal";
-        if (c.damaged) {
-            EXPECT_EQ(converted.problem, QStringLiteral("„%1“ ist beschädigt oder unvollständig.")
-                                             .arg(QString::fromUtf8(c.name)));
-            EXPECT_TRUE(converted.picture.isNull());
-        } else {
-            EXPECT_EQ(converted.problem, QString());
-            EXPECT_LE(
-                test::ColourDistance(converted.picture.pixel(20, 59), test::SceneColour(20, 59)),
-                Lossy);
-        }
+    {"verwuerfelt.jpg",
+     [] {
+         QByteArray garbled = SceneJpeg();
+         for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i) {
+             garbled[i] = static_cast<char>(0x5A ^ i);
+         }
+         return garbled;
+     },
+     true},
+    {"halb.png", [] { return Half(ScenePng()); }, true},
+    {"halb.heic", [] { return Half(SceneHeif(false)); }, true},
+    {"halb.avif", [] { return Half(SceneHeif(true)); }, true},
+    // The header of a HEIC photo and nothing after it.
+    {"nur-kopf.heic", [] { return SceneHeif(false).left(64); }, true},
+    // One pixel of a GIF without the trailer that ends the file.
+    {"ohne-ende.gif",
+     [] {
+         return QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF"
+                           "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0",
+                           34);
+     },
+     true},
+    // Bytes before the end marker, and a video after it as some phones add.
+    {"nachsatz.jpg",
+     [] {
+         const QByteArray& jpeg = SceneJpeg();
+         return jpeg.left(jpeg.size() - 2) + QByteArray(3, '\0') + jpeg.right(2);
+     },
+     false},
+    {"mit-video.jpg", [] { return SceneJpeg() + QByteArray(5000, 'v'); }, false},
+};
+
+class DamagedPhoto : public PhotoConversion, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedPhoto, IsRefusedButNotForHarmlessJunk) {
+    const DamageCase& c = GetParam();
+    test::StderrCapture stderrCapture;
+    const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, c.bytes()));
+    EXPECT_EQ(stderrCapture.Text(), "") << "decoder messages reached the terminal";
+    if (c.damaged) {
+        EXPECT_EQ(converted.problem, QStringLiteral("„%1“ ist beschädigt oder unvollständig.")
+                                         .arg(QString::fromUtf8(c.name)));
+        EXPECT_TRUE(converted.picture.isNull());
+    } else {
+        EXPECT_EQ(converted.problem, QString());
+        EXPECT_LE(test::ColourDistance(converted.picture.pixel(20, 59), test::SceneColour(20, 59)),
+                  Lossy);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedPhoto, ::testing::ValuesIn(DamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& row) {
+                             return CaseName(row.param.name);
+                         });
 
 TEST_F(PhotoConversion, UsesASmallPhotoWithANoteThatItWillLookBlurred) {
     const ConvertedPhoto small = ConvertPhoto(Photo("winzig.png", Encoded(Scene({60, 45}), "png")));
@@ -400,101 +466,113 @@ TEST_F(PhotoConversion, ConvertsALargePhotoWhileBitmapsAreRead) {
     EXPECT_FALSE(converted.picture.isNull());
 }
 
-TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
-    const QByteArray png = Encoded(Scene({64, 48}), "png");
-    const QByteArray jpeg = Encoded(Scene({64, 48}), "jpeg");
-    const struct {
-        const char* name;
-        std::function<QString(const QString& path)> make;
-        const char* problem;
-    } cases[] = {
-        {"kaputt.jpg",
-         [](const QString& path) {
-             test::WriteFile(path, "Das ist kein Bild, nur Text.\n");
-             return path;
-         },
-         "„kaputt.jpg“ ist kein lesbares Bild."},
-        {"leer.png",
-         [](const QString& path) {
-             test::WriteFile(path, QByteArray());
-             return path;
-         },
-         "„leer.png“ ist kein lesbares Bild."},
-        {"abgeschnitten.png",
-         [&png](const QString& path) {
-             test::WriteFile(path, png.left(40));
-             return path;
-         },
-         "„abgeschnitten.png“ ist beschädigt oder unvollständig."},
-        // A video: its first box is that of a HEIF file, but its brands are not.
-        {"video.heic",
-         [](const QString& path) {
-             test::WriteFile(path, QByteArray("\0\0\0\x18"
-                                              "ftypisom\0\0\2\0isommp41",
-                                              24) +
-                                       QByteArray(100, '\0'));
-             return path;
-         },
-         "„video.heic“ ist kein lesbares Bild."},
-        // Qt reads this format, but it is no photo format.
-        {"bild.ppm",
-         [](const QString& path) {
-             test::WriteFile(path, "P3\n1 1\n255\n255 0 0\n");
-             return path;
-         },
-         "„bild.ppm“ ist kein lesbares Bild."},
-        {"weg.jpg", [](const QString& path) { return path; }, "„weg.jpg“ wurde nicht gefunden."},
-        {"ordner.jpg",
-         [](const QString& path) {
-             EXPECT_TRUE(QDir().mkpath(path));
-             return path;
-         },
-         "„ordner.jpg“ ist keine Datei."},
-        // Opening a FIFO for reading would wait for a writer for ever.
-        {"fifo.jpg",
-         [](const QString& path) {
-             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-             return path;
-         },
-         "„fifo.jpg“ ist keine Datei."},
-        // A few hundred bytes that claim 3.6 gigapixels.
-        {"riesig.png",
-         [&png](const QString& path) {
-             test::WriteFile(path, test::WithPngSize(png, 60000, 60000));
-             return path;
-         },
-         "„riesig.png“ ist zu groß (60000 × 60000 Pixel). Als JPEG gespeichert oder "
-         "verkleinert lässt es sich verwenden."},
-        {"riesig.jpg",
-         [&jpeg](const QString& path) {
-             test::WriteFile(path, test::WithJpegSize(jpeg, 60000, 60000));
-             return path;
-         },
-         "„riesig.jpg“ ist zu groß (60000 × 60000 Pixel). Verkleinert lässt es sich "
-         "verwenden."},
-        // Within the pixels allowed, but decoded whole at eight bytes a pixel.
-        {"tief.png",
-         [](const QString& path) {
-             QImage deep(16, 16, QImage::Format_RGBA64);
-             deep.fill(Qt::red);
-             test::WriteFile(path, test::WithPngSize(Encoded(deep, "png"), 6000, 6000));
-             return path;
-         },
-         "„tief.png“ ist zu groß (6000 × 6000 Pixel). Als JPEG gespeichert oder "
-         "verkleinert lässt es sich verwenden."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString photo = c.make(Path(QString::fromUtf8(c.name)));
-        const ConvertedPhoto converted = ConvertPhoto(photo);
-        EXPECT_EQ(converted.problem, QString::fromUtf8(c.problem));
-        EXPECT_TRUE(converted.picture.isNull());
-        // Read again to be cut by hand: the same checks.
-        const UprightPhoto working = ReadWorkingPhoto(photo);
-        EXPECT_EQ(working.problem, QString::fromUtf8(c.problem));
-        EXPECT_TRUE(working.image.isNull());
-    }
+QByteArray SmallPng() {
+    return Encoded(Scene({64, 48}), "png");
 }
+
+struct UnreadableCase {
+    const char* name;
+    // Puts the file there, or not, and gives its path.
+    QString (*make)(const QString& path);
+    const char* problem;
+};
+
+const UnreadableCase UnreadableCases[] = {
+    {"kaputt.jpg",
+     [](const QString& path) {
+         test::WriteFile(path, "Das ist kein Bild, nur Text.\n");
+         return path;
+     },
+     "„kaputt.jpg“ ist kein lesbares Bild."},
+    {"leer.png",
+     [](const QString& path) {
+         test::WriteFile(path, QByteArray());
+         return path;
+     },
+     "„leer.png“ ist kein lesbares Bild."},
+    {"abgeschnitten.png",
+     [](const QString& path) {
+         test::WriteFile(path, SmallPng().left(40));
+         return path;
+     },
+     "„abgeschnitten.png“ ist beschädigt oder unvollständig."},
+    // A video: its first box is that of a HEIF file, but its brands are not.
+    {"video.heic",
+     [](const QString& path) {
+         test::WriteFile(path, QByteArray("\0\0\0\x18"
+                                          "ftypisom\0\0\2\0isommp41",
+                                          24) +
+                                   QByteArray(100, '\0'));
+         return path;
+     },
+     "„video.heic“ ist kein lesbares Bild."},
+    // Qt reads this format, but it is no photo format.
+    {"bild.ppm",
+     [](const QString& path) {
+         test::WriteFile(path, "P3\n1 1\n255\n255 0 0\n");
+         return path;
+     },
+     "„bild.ppm“ ist kein lesbares Bild."},
+    {"weg.jpg", [](const QString& path) { return path; }, "„weg.jpg“ wurde nicht gefunden."},
+    {"ordner.jpg",
+     [](const QString& path) {
+         EXPECT_TRUE(QDir().mkpath(path));
+         return path;
+     },
+     "„ordner.jpg“ ist keine Datei."},
+    // Opening a FIFO for reading would wait for a writer for ever.
+    {"fifo.jpg",
+     [](const QString& path) {
+         EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         return path;
+     },
+     "„fifo.jpg“ ist keine Datei."},
+    // A few hundred bytes that claim 3.6 gigapixels.
+    {"riesig.png",
+     [](const QString& path) {
+         test::WriteFile(path, test::WithPngSize(SmallPng(), 60000, 60000));
+         return path;
+     },
+     "„riesig.png“ ist zu groß (60000 × 60000 Pixel). Als JPEG gespeichert oder "
+     "verkleinert lässt es sich verwenden."},
+    {"riesig.jpg",
+     [](const QString& path) {
+         test::WriteFile(path, test::WithJpegSize(Encoded(Scene({64, 48}), "jpeg"), 60000, 60000));
+         return path;
+     },
+     "„riesig.jpg“ ist zu groß (60000 × 60000 Pixel). Verkleinert lässt es sich "
+     "verwenden."},
+    // Within the pixels allowed, but decoded whole at eight bytes a pixel.
+    {"tief.png",
+     [](const QString& path) {
+         QImage deep(16, 16, QImage::Format_RGBA64);
+         deep.fill(Qt::red);
+         test::WriteFile(path, test::WithPngSize(Encoded(deep, "png"), 6000, 6000));
+         return path;
+     },
+     "„tief.png“ ist zu groß (6000 × 6000 Pixel). Als JPEG gespeichert oder "
+     "verkleinert lässt es sich verwenden."},
+};
+
+class UnreadablePhoto : public PhotoConversion,
+                        public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadablePhoto, IsRefusedNamingTheFile) {
+    const UnreadableCase& c = GetParam();
+    const QString photo = c.make(Path(QString::fromUtf8(c.name)));
+    const ConvertedPhoto converted = ConvertPhoto(photo);
+    EXPECT_EQ(converted.problem, QString::fromUtf8(c.problem));
+    EXPECT_TRUE(converted.picture.isNull());
+    // Read again to be cut by hand: the same checks.
+    const UprightPhoto working = ReadWorkingPhoto(photo);
+    EXPECT_EQ(working.problem, QString::fromUtf8(c.problem));
+    EXPECT_TRUE(working.image.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadablePhoto, ::testing::ValuesIn(UnreadableCases),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& row) {
+                             return CaseName(row.param.name);
+                         });
 
 // The window converts in a worker thread while it may convert elsewhere too.
 TEST_F(PhotoConversion, GivesTheSamePicturesFromSeveralThreadsAtOnce) {

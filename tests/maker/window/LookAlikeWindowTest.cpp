@@ -2,9 +2,10 @@
 // refused and named, look-alikes already in the folder are marked on both
 // places, and saving says so; failures to save are told in the words the
 // command line uses.
-#include "maker/window/MakerWindow.h"
-#include "maker/wording/Messages.h"
 #include "maker/picture/PhotoConversion.h"
+#include "maker/window/MakerWindow.h"
+#include "maker/window/MakerWindowFixture.h"
+#include "maker/wording/Messages.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/OrdinaryUser.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -26,16 +26,10 @@ namespace {
 using test::AMomentLater;
 using test::ChildInRoom;
 
-class FairBoardWindow : public ::testing::Test {
+class FairBoardWindow : public test::MakerWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.isValid());
-        PreparePhotoDecoding();
-        own_ = temp_.filePath(QStringLiteral("Bilder/Tandolo"));
-    }
-
     QString Snap(const QString& name, const test::Snapshot& shot) const {
-        const QString path = temp_.filePath(name);
+        const QString path = Path(name);
         test::WriteSnapshot(path, shot);
         return path;
     }
@@ -48,21 +42,8 @@ protected:
     }
 
     std::unique_ptr<MakerWindow> Open() const {
-        auto window =
-            std::make_unique<MakerWindow>(own_, QStringLiteral(TANDOLO_TEST_PICTURES_DIR));
-        window->show();
-        return window;
+        return MakerWindowFixture::Open(QStringLiteral(TANDOLO_TEST_PICTURES_DIR));
     }
-
-    static bool AddAndWait(MakerWindow& window, const QStringList& photos) {
-        window.AddPhotos(photos);
-        return QTest::qWaitFor([&window] { return !window.Converting(); }, 30000);
-    }
-
-    QStringList OwnFiles() const { return QDir(own_).entryList(QDir::Files, QDir::Name); }
-
-    QTemporaryDir temp_;
-    QString own_;
 };
 
 TEST_F(FairBoardWindow, APhotoThatLooksLikeAnotherPlaceIsRefusedAndNamed) {
@@ -117,41 +98,55 @@ TEST_F(FairBoardWindow, LookAlikesInTheFolderAreMarkedOnBothPlacesAndSavingSaysS
     EXPECT_EQ(window->ProblemsText(), QString());
 }
 
-TEST_F(FairBoardWindow, SavingSaysWhyInTheWordsOfTheCommandLine) {
-    const struct {
-        const char* name;
-        std::function<std::shared_ptr<void>()> during;
-        QString why;
-    } cases[] = {
-        {"disk full", [] { return std::make_shared<test::FileSizeLimit>(1000); },
-         QStringLiteral("Auf dem Datenträger ist kein Platz mehr.")},
-        {"no write permission", [] { return std::make_shared<test::AsOrdinaryUser>(); },
-         QStringLiteral("Für den Ordner „%1“ fehlt das Schreibrecht.")
-             .arg(QDir::toNativeSeparators(own_))},
-    };
-    // Open to everyone, the own-pictures folder read-only for the second case.
-    for (const QString& folder : {temp_.path(), temp_.filePath(QStringLiteral("Bilder"))}) {
+struct SaveFailure {
+    const char* name;
+    // Holds the failure while it lives.
+    std::shared_ptr<void> (*during)();
+    QString (*why)(const QString& ownFolder);
+};
+
+class FailedSave : public FairBoardWindow, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(FailedSave, SaysWhyInTheWordsOfTheCommandLine) {
+    const SaveFailure& c = GetParam();
+    // Open to everyone, the own-pictures folder read-only for the user nobody.
+    for (const QString& folder : {temp_.path(), Path(QStringLiteral("Bilder"))}) {
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     }
     ASSERT_TRUE(QDir().mkpath(own_));
     ASSERT_EQ(::chmod(QFile::encodeName(own_).constData(), 0555), 0);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = Open();
-        ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("kueche.jpg"), ChildInRoom(3))}));
-        bool saved = true;
-        {
-            const auto guard = c.during();
-            saved = window->Save();
-        }
-        EXPECT_FALSE(saved);
-        EXPECT_TRUE(window->ProblemsText().endsWith(c.why)) << window->ProblemsText().toStdString();
-        EXPECT_EQ(window->Tile(1)->State(), TileState::New) << "still to be saved";
+    auto window = Open();
+    ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("kueche.jpg"), ChildInRoom(3))}));
+    bool saved = true;
+    {
+        const auto guard = c.during();
+        saved = window->Save();
     }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(window->ProblemsText().endsWith(c.why(own_)))
+        << window->ProblemsText().toStdString();
+    EXPECT_EQ(window->Tile(1)->State(), TileState::New) << "still to be saved";
     ::chmod(QFile::encodeName(own_).constData(), 0755);
     EXPECT_EQ(OwnFiles(), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FairBoardWindow, FailedSave,
+    ::testing::Values(
+        SaveFailure{
+            "DiskFull",
+            [] { return std::shared_ptr<void>(std::make_shared<test::FileSizeLimit>(1000)); },
+            [](const QString&) {
+                return QStringLiteral("Auf dem Datenträger ist kein Platz mehr.");
+            }},
+        SaveFailure{"NoWritePermission",
+                    [] { return std::shared_ptr<void>(std::make_shared<test::AsOrdinaryUser>()); },
+                    [](const QString& own) {
+                        return QStringLiteral("Für den Ordner „%1“ fehlt das Schreibrecht.")
+                            .arg(QDir::toNativeSeparators(own));
+                    }}),
+    [](const ::testing::TestParamInfo<SaveFailure>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tandolo

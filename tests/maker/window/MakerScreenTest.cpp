@@ -5,10 +5,11 @@
 // Run through on_screen.py, which gives it the display.
 #include "maker/crop/CropEditor.h"
 #include "maker/crop/CropView.h"
-#include "maker/window/MakerWindow.h"
 #include "maker/picture/PhotoConversion.h"
+#include "maker/window/MakerWindow.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
+#include "support/SolidPicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,11 +30,7 @@
 namespace tandolo {
 namespace {
 
-QImage Solid(const QColor& colour) {
-    QImage image(80, 80, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using test::Solid;
 
 QColor PlaceColour(int place, int saturation) {
     return QColor::fromHsv(place * 13, saturation, 150);

@@ -6,6 +6,7 @@
 
 #include "maker/crop/CropView.h"
 #include "maker/picture/PhotoConversion.h"
+#include "maker/window/MakerWindowFixture.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -41,11 +40,7 @@
 namespace tandolo {
 namespace {
 
-QImage Solid(const QColor& colour, QSize size = {80, 80}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using test::Solid;
 
 QColor ShippedColour(int place) {
     return QColor::fromHsv(place * 13, 90, 150);
@@ -65,32 +60,12 @@ QColor Centre(const QImage& image) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-class MakerWindowTest : public ::testing::Test {
+class MakerWindowTest : public test::MakerWindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(temp_.isValid());
-        PreparePhotoDecoding();
-        shipped_ = temp_.filePath(QStringLiteral("shipped"));
-        own_ = temp_.filePath(QStringLiteral("Bilder/Tandolo"));
-        photos_ = temp_.filePath(QStringLiteral("photos"));
-        ASSERT_TRUE(QDir().mkpath(photos_));
-        for (int place = 0; place < PlaceCount; ++place) {
-            ASSERT_EQ(WritePicture(Solid(ShippedColour(place)), shipped_, place), QString());
-        }
+        MakerWindowFixture::SetUp();
+        shipped_ = WriteShipped(ShippedColour);
+        photos_ = MakeFolder(QStringLiteral("photos"));
     }
 
     void WriteOwn(int place) {
@@ -104,72 +79,61 @@ protected:
     }
 
     std::unique_ptr<MakerWindow> Open(PhotoConverter convert = ConvertPhoto) {
-        auto window = std::make_unique<MakerWindow>(own_, shipped_, std::move(convert));
-        window->show();
-        return window;
+        return MakerWindowFixture::Open(shipped_, std::move(convert));
     }
 
-    // Adds the photos and waits until the window has taken all of them in.
-    static bool AddAndWait(MakerWindow& window, const QStringList& photos) {
-        window.AddPhotos(photos);
-        return WaitFor([&] { return !window.Converting(); });
-    }
-
-    QStringList OwnFiles() const {
-        return QDir(own_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-
-    QTemporaryDir temp_;
     QString shipped_;
-    QString own_;
     QString photos_;
 };
 
-TEST_F(MakerWindowTest, PhotosFillTheFreePlacesOrThoseFromTheClickedOne) {
-    struct Case {
-        const char* name;
-        int clicked; // NoStartPlace: none
-        std::vector<int> filled;
-    };
-    const std::vector<Case> cases = {
-        {"no place clicked: the free motif places", NoStartPlace, {2, 4}},
-        {"the back picture clicked", 0, {0, 1}},
-        {"a place with an own picture clicked", 3, {3, 4}},
-    };
+struct FillCase {
+    const char* name;
+    int clicked; // NoStartPlace: none
+    std::vector<int> filled;
+};
+
+class ChosenPhotos : public MakerWindowTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(ChosenPhotos, FillTheFreePlacesOrThoseFromTheClickedOne) {
+    const FillCase& c = GetParam();
     WriteOwn(1);
     WriteOwn(3);
     const QColor first(200, 30, 40);
     const QColor second(20, 160, 60);
     const QStringList photos = {Photo(QStringLiteral("eins.png"), first),
                                 Photo(QStringLiteral("zwei.png"), second)};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = Open();
-        if (c.clicked != NoStartPlace) {
-            QTest::mouseClick(window->Tile(c.clicked), Qt::LeftButton);
-            ASSERT_TRUE(window->Tile(c.clicked)->isChecked());
-        }
-        ASSERT_TRUE(AddAndWait(*window, photos));
-        EXPECT_TRUE(Near(Centre(window->Tile(c.filled[0])->Picture()), first));
-        EXPECT_TRUE(Near(Centre(window->Tile(c.filled[1])->Picture()), second));
-        for (int place = 0; place < PlaceCount; ++place) {
-            PlaceTile* tile = window->Tile(place);
-            EXPECT_FALSE(tile->isChecked()) << "place " << place;
-            if (place == c.filled[0] || place == c.filled[1]) {
-                EXPECT_EQ(tile->State(), TileState::New) << "place " << place;
-            } else if (place == 1 || place == 3) {
-                EXPECT_EQ(tile->State(), TileState::Own) << "place " << place;
-                EXPECT_TRUE(Near(Centre(tile->Picture()), OwnColour(place), 0)) << place;
-            } else {
-                EXPECT_EQ(tile->State(), TileState::Shipped) << "place " << place;
-                EXPECT_TRUE(Near(Centre(tile->Picture()), ShippedColour(place), 0)) << place;
-            }
-        }
-        EXPECT_TRUE(window->SaveButton()->isEnabled());
-        EXPECT_TRUE(window->ProblemsText().isEmpty()) << window->ProblemsText().toStdString();
+    auto window = Open();
+    if (c.clicked != NoStartPlace) {
+        QTest::mouseClick(window->Tile(c.clicked), Qt::LeftButton);
+        ASSERT_TRUE(window->Tile(c.clicked)->isChecked());
     }
+    ASSERT_TRUE(AddAndWait(*window, photos));
+    EXPECT_TRUE(Near(Centre(window->Tile(c.filled[0])->Picture()), first));
+    EXPECT_TRUE(Near(Centre(window->Tile(c.filled[1])->Picture()), second));
+    for (int place = 0; place < PlaceCount; ++place) {
+        PlaceTile* tile = window->Tile(place);
+        EXPECT_FALSE(tile->isChecked()) << "place " << place;
+        if (place == c.filled[0] || place == c.filled[1]) {
+            EXPECT_EQ(tile->State(), TileState::New) << "place " << place;
+        } else if (place == 1 || place == 3) {
+            EXPECT_EQ(tile->State(), TileState::Own) << "place " << place;
+            EXPECT_TRUE(Near(Centre(tile->Picture()), OwnColour(place), 0)) << place;
+        } else {
+            EXPECT_EQ(tile->State(), TileState::Shipped) << "place " << place;
+            EXPECT_TRUE(Near(Centre(tile->Picture()), ShippedColour(place), 0)) << place;
+        }
+    }
+    EXPECT_TRUE(window->SaveButton()->isEnabled());
+    EXPECT_TRUE(window->ProblemsText().isEmpty()) << window->ProblemsText().toStdString();
     EXPECT_EQ(OwnFiles(), QStringList({"Picturea.bmp", "Picturec.bmp"})) << "nothing saved";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MakerWindow, ChosenPhotos,
+    ::testing::Values(FillCase{"FreeMotifPlacesWithoutAClick", NoStartPlace, {2, 4}},
+                      FillCase{"BackPictureClicked", 0, {0, 1}},
+                      FillCase{"PlaceWithAnOwnPictureClicked", 3, {3, 4}}),
+    [](const ::testing::TestParamInfo<FillCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MakerWindowTest, RemovingBringsBackWhatThePlaceHadOrTheShippedPicture) {
     WriteOwn(2);
@@ -253,19 +217,17 @@ QPoint TileCentre(const MakerWindow& window, int place) {
     return tile->mapTo(&window, tile->rect().center());
 }
 
-TEST_F(MakerWindowTest, DroppedPhotosFillTheFreePlacesOrThoseFromThePlaceTheyFallOn) {
-    struct Case {
-        const char* name;
-        int droppedOn; // NoStartPlace: beside the places
-        int clicked;   // NoStartPlace: none
-        std::vector<int> filled;
-    };
-    const std::vector<Case> cases = {
-        {"beside the places: the free motif places", NoStartPlace, NoStartPlace, {2, 4}},
-        {"on a place with an own picture", 3, NoStartPlace, {3, 4}},
-        {"on the back picture, another place clicked", 0, 7, {0, 1}},
-        {"beside the places, one clicked", NoStartPlace, 7, {7, 8}},
-    };
+struct DropCase {
+    const char* name;
+    int droppedOn; // NoStartPlace: beside the places
+    int clicked;   // NoStartPlace: none
+    std::vector<int> filled;
+};
+
+class DroppedPhotos : public MakerWindowTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DroppedPhotos, FillTheFreePlacesOrThoseFromThePlaceTheyFallOn) {
+    const DropCase& c = GetParam();
     WriteOwn(1);
     WriteOwn(3);
     const QColor first(200, 30, 40);
@@ -275,35 +237,39 @@ TEST_F(MakerWindowTest, DroppedPhotosFillTheFreePlacesOrThoseFromThePlaceTheyFal
         QUrl(QStringLiteral("https://example.org/fotos/fern.jpg")),
         QUrl::fromLocalFile(Photo(QStringLiteral("zwei.png"), second)),
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = Open();
-        if (c.clicked != NoStartPlace) {
-            QTest::mouseClick(window->Tile(c.clicked), Qt::LeftButton);
-        }
-        const QPoint at =
-            c.droppedOn == NoStartPlace ? QPoint(2, 2) : TileCentre(*window, c.droppedOn);
-        const DragResult drag = DropOn(*window, at, urls);
-        EXPECT_TRUE(drag.entered);
-        EXPECT_TRUE(drag.copying);
-        EXPECT_EQ(drag.marked, c.droppedOn);
-        EXPECT_TRUE(drag.dropped);
-        ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }));
-        for (std::size_t i = 0; i < c.filled.size(); ++i) {
-            const PlaceTile* tile = window->Tile(c.filled[i]);
-            EXPECT_EQ(tile->State(), TileState::New) << c.filled[i];
-            EXPECT_TRUE(Near(Centre(tile->Picture()), i == 0 ? first : second)) << c.filled[i];
-        }
-        for (int place = 0; place < PlaceCount; ++place) {
-            EXPECT_FALSE(window->Tile(place)->DropTarget()) << place;
-            if (std::find(c.filled.begin(), c.filled.end(), place) == c.filled.end()) {
-                EXPECT_NE(window->Tile(place)->State(), TileState::New) << place;
-            }
-        }
-        EXPECT_TRUE(window->ProblemsText().contains(QStringLiteral("„fern.jpg“")))
-            << window->ProblemsText().toStdString();
+    auto window = Open();
+    if (c.clicked != NoStartPlace) {
+        QTest::mouseClick(window->Tile(c.clicked), Qt::LeftButton);
     }
+    const QPoint at = c.droppedOn == NoStartPlace ? QPoint(2, 2) : TileCentre(*window, c.droppedOn);
+    const DragResult drag = DropOn(*window, at, urls);
+    EXPECT_TRUE(drag.entered);
+    EXPECT_TRUE(drag.copying);
+    EXPECT_EQ(drag.marked, c.droppedOn);
+    EXPECT_TRUE(drag.dropped);
+    ASSERT_TRUE(WaitUntilConverted(*window));
+    for (std::size_t i = 0; i < c.filled.size(); ++i) {
+        const PlaceTile* tile = window->Tile(c.filled[i]);
+        EXPECT_EQ(tile->State(), TileState::New) << c.filled[i];
+        EXPECT_TRUE(Near(Centre(tile->Picture()), i == 0 ? first : second)) << c.filled[i];
+    }
+    for (int place = 0; place < PlaceCount; ++place) {
+        EXPECT_FALSE(window->Tile(place)->DropTarget()) << place;
+        if (std::find(c.filled.begin(), c.filled.end(), place) == c.filled.end()) {
+            EXPECT_NE(window->Tile(place)->State(), TileState::New) << place;
+        }
+    }
+    EXPECT_TRUE(window->ProblemsText().contains(QStringLiteral("„fern.jpg“")))
+        << window->ProblemsText().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MakerWindow, DroppedPhotos,
+    ::testing::Values(DropCase{"BesideThePlaces", NoStartPlace, NoStartPlace, {2, 4}},
+                      DropCase{"OnAPlaceWithAnOwnPicture", 3, NoStartPlace, {3, 4}},
+                      DropCase{"OnTheBackPictureAnotherPlaceClicked", 0, 7, {0, 1}},
+                      DropCase{"BesideThePlacesOneClicked", NoStartPlace, 7, {7, 8}}),
+    [](const ::testing::TestParamInfo<DropCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MakerWindowTest, ADropGetsTheChecksOfChosenPhotosAndNothingElseIsTaken) {
     const QString photo = Photo(QStringLiteral("gut.png"), Qt::red);
@@ -327,7 +293,7 @@ TEST_F(MakerWindowTest, ADropGetsTheChecksOfChosenPhotosAndNothingElseIsTaken) {
     test::WriteFile(broken, "kein Foto");
     EXPECT_TRUE(
         DropOn(*window, onA, {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(broken)}).dropped);
-    ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }));
+    ASSERT_TRUE(WaitUntilConverted(*window));
     // In the order the conversions finish.
     QStringList problems = window->ProblemsText().split(u'\n');
     problems.sort();
@@ -348,7 +314,7 @@ TEST_F(MakerWindowTest, ADropGetsTheChecksOfChosenPhotosAndNothingElseIsTaken) {
     ASSERT_TRUE(busy->Converting());
     EXPECT_FALSE(DropOn(*busy, TileCentre(*busy, 5), {QUrl::fromLocalFile(photo)}).entered);
     go.release(1);
-    ASSERT_TRUE(WaitFor([&] { return !busy->Converting(); }));
+    ASSERT_TRUE(WaitUntilConverted(*busy));
     EXPECT_EQ(busy->Tile(5)->State(), TileState::Shipped);
 }
 
@@ -488,7 +454,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     EXPECT_TRUE(test::ShowsScene(window->Edits().Shown(1))) << "nothing changed yet";
 
     QTest::keyClick(editor->View(), Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
     EXPECT_TRUE(test::ShowsScene(window->Tile(1)->Picture()));
     EXPECT_EQ(window->Edits().Source(1).crop, PhotoCrop{});
 
@@ -497,7 +463,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     ASSERT_NE(window->Editor(), nullptr);
     cutRed(window->Editor());
     QTest::keyClick(window->Editor()->View(), Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
     EXPECT_TRUE(test::ShowsOnly(window->Tile(1)->Picture(), qRgb(230, 20, 20)));
     EXPECT_EQ(window->Tile(1)->State(), TileState::New);
     const PhotoCrop chosen = window->Edits().Source(1).crop;
@@ -510,7 +476,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     EXPECT_EQ(window->Editor()->Crop(), chosen);
     QTest::keyClick(window->Editor()->View(), Qt::Key_R);
     QTest::keyClick(window->Editor()->View(), Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
 
     // The new crop is one step back; the photo itself the next.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -563,7 +529,7 @@ TEST_F(MakerWindowTest, ACropThatLooksLikeAnotherPlaceIsRefused) {
     window->Editor()->View()->SetCrop(PhotoCrop{0, QRectF(0, 0, 0.5, 0.5)});
     EXPECT_TRUE(test::ShowsScene(window->Tile(2)->Picture())) << "the place follows";
     QTest::keyClick(window->Editor()->View(), Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
 
     EXPECT_EQ(window->Tile(2)->Picture(), before);
     EXPECT_EQ(window->Edits().Source(2).crop, PhotoCrop{});
@@ -681,9 +647,13 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
 
     PaintRecorder painted(window->Progress());
     go.at(QStringLiteral("1.jpg")).release(1);
-    ASSERT_TRUE(WaitFor([&] {
-        return std::find(painted.values.begin(), painted.values.end(), 1) != painted.values.end();
-    })) << "the bar was never painted showing the first photo done";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::find(painted.values.begin(), painted.values.end(), 1) !=
+                   painted.values.end();
+        },
+        30000))
+        << "the bar was never painted showing the first photo done";
     EXPECT_TRUE(window->Converting());
     EXPECT_TRUE(window->StatusText().contains(QStringLiteral("1 von 3")))
         << window->StatusText().toStdString();
@@ -695,7 +665,7 @@ TEST_F(MakerWindowTest, ConversionRunsInTheBackgroundWhileTheWindowShowsProgress
 
     go.at(QStringLiteral("2.jpg")).release(1);
     go.at(QStringLiteral("3.jpg")).release(1);
-    ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }));
+    ASSERT_TRUE(WaitUntilConverted(*window));
     EXPECT_FALSE(window->Progress()->isVisible());
     EXPECT_EQ(window->StatusText(),
               QStringLiteral("3 Fotos umgewandelt – noch nicht gespeichert."));
@@ -767,31 +737,38 @@ void AnswerMessageBox(const QString& button) {
     timer->start(10);
 }
 
-TEST_F(MakerWindowTest, ClosingWithUnsavedPhotosAsksFirst) {
-    struct Case {
-        QString answer;
-        bool closed;
-        QStringList files;
-    };
-    const std::vector<Case> cases = {
-        {QStringLiteral("Abbrechen"), false, {}},
-        {QStringLiteral("Ohne Speichern schließen"), true, {}},
-        {QStringLiteral("Speichern"), true, {QStringLiteral("Picturea.bmp")}},
-    };
-    const PhotoConverter instant = [](const QString&) {
-        return ConvertedPhoto{Solid(Qt::cyan), QString()};
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer.toStdString());
-        auto window = Open(instant);
-        ASSERT_TRUE(AddAndWait(*window, {QStringLiteral("foto.jpg")}));
-        AnswerMessageBox(c.answer);
-        EXPECT_EQ(window->close(), c.closed);
-        EXPECT_EQ(window->isVisible(), !c.closed);
-        EXPECT_EQ(OwnFiles(), c.files);
-    }
-    // Nothing changed: no question.
-    auto window = Open(instant);
+struct CloseCase {
+    const char* name;
+    const char* answer;
+    bool closed;
+    QStringList files;
+};
+
+class ClosingWithUnsavedPhotos : public MakerWindowTest,
+                                 public ::testing::WithParamInterface<CloseCase> {
+protected:
+    static ConvertedPhoto Instant(const QString&) { return {Solid(Qt::cyan), QString()}; }
+};
+
+TEST_P(ClosingWithUnsavedPhotos, AsksFirst) {
+    const CloseCase& c = GetParam();
+    auto window = Open(Instant);
+    ASSERT_TRUE(AddAndWait(*window, {QStringLiteral("foto.jpg")}));
+    AnswerMessageBox(QString::fromUtf8(c.answer));
+    EXPECT_EQ(window->close(), c.closed);
+    EXPECT_EQ(window->isVisible(), !c.closed);
+    EXPECT_EQ(OwnFiles(), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakerWindow, ClosingWithUnsavedPhotos,
+    ::testing::Values(CloseCase{"Cancel", "Abbrechen", false, {}},
+                      CloseCase{"Discard", "Ohne Speichern schließen", true, {}},
+                      CloseCase{"Save", "Speichern", true, {QStringLiteral("Picturea.bmp")}}),
+    [](const ::testing::TestParamInfo<CloseCase>& row) { return std::string(row.param.name); });
+
+TEST_F(MakerWindowTest, ClosingWithNothingChangedAsksNothing) {
+    auto window = Open();
     EXPECT_TRUE(window->close());
 }
 

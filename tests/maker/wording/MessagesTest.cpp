@@ -9,20 +9,27 @@
 namespace tandolo {
 namespace {
 
+struct NotSavedCase {
+    int failed;
+    int total;
+    const char* text;
+};
+
+class NotSaved : public ::testing::TestWithParam<NotSavedCase> {};
+
+TEST_P(NotSaved, CountsPhotosInSingularAndPlural) {
+    const NotSavedCase& c = GetParam();
+    EXPECT_EQ(NotSavedText(c.failed, c.total), QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, NotSaved,
+    ::testing::Values(NotSavedCase{1, 1, "Das Foto wurde nicht gespeichert."},
+                      NotSavedCase{1, 3, "1 von 3 Fotos wurde nicht gespeichert."},
+                      NotSavedCase{2, 3, "2 von 3 Fotos wurden nicht gespeichert."},
+                      NotSavedCase{2, 2, "Keines der 2 Fotos wurde gespeichert."}));
+
 TEST(Messages, CountPhotosInSingularAndPlural) {
-    const struct {
-        int failed;
-        int total;
-        const char* text;
-    } cases[] = {
-        {1, 1, "Das Foto wurde nicht gespeichert."},
-        {1, 3, "1 von 3 Fotos wurde nicht gespeichert."},
-        {2, 3, "2 von 3 Fotos wurden nicht gespeichert."},
-        {2, 2, "Keines der 2 Fotos wurde gespeichert."},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(NotSavedText(c.failed, c.total), QString::fromUtf8(c.text));
-    }
     EXPECT_EQ(PhotoCount(0), QStringLiteral("0 Fotos"));
     EXPECT_EQ(PhotoCount(1), QStringLiteral("1 Foto"));
     EXPECT_EQ(PhotoCount(2), QStringLiteral("2 Fotos"));
