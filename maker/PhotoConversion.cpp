@@ -52,8 +52,7 @@ QString OpenPhoto(const QString& path, QFile& file) {
         return QStringLiteral("%1 ist keine Datei.").arg(Quoted(path));
     case FileProblem::TooLarge:
         return QStringLiteral("%1 ist zu groß (%2 MB).")
-            .arg(Quoted(path))
-            .arg(QFileInfo(path).size() >> 20);
+            .arg(Quoted(path), QString::number(QFileInfo(path).size() >> 20));
     case FileProblem::Unreadable:
         break;
     }
@@ -107,6 +106,19 @@ void PrepareForScaling(QImage& image) {
     }
 }
 
+void ToSRgb(QImage& image) {
+    if (!image.colorSpace().isValid() || image.colorSpace() == QColorSpace::SRgb) {
+        return;
+    }
+    // Qt 6.4 turns premultiplied 16-bit pixels back into colours to look
+    // them up in the colour space's tables, and where smooth scaling left a
+    // colour above its alpha the index lies past the table's end.
+    if (image.format() == QImage::Format_RGBA64_Premultiplied) {
+        image.convertTo(QImage::Format_RGBA64);
+    }
+    image.convertToColorSpace(QColorSpace::SRgb);
+}
+
 // Transparent parts are laid on white; the result has no alpha channel.
 QImage OnWhite(const QImage& image) {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -156,18 +168,14 @@ QString Blurred(const QString& path, QSize upright) {
     if (std::min(upright.width(), upright.height()) >= PictureSide) {
         return QString();
     }
+    // One arg() for all: a name holding "%2" must not take the place of a number.
     return QStringLiteral("%1 ist nur %2 × %3 Pixel groß; das Bild wird unscharf aussehen.")
-        .arg(Quoted(path))
-        .arg(upright.width())
-        .arg(upright.height());
+        .arg(Quoted(path), QString::number(upright.width()), QString::number(upright.height()));
 }
 
 QString TooLarge(const QString& path, QSize size, const QString& instead) {
     return QStringLiteral("%1 ist zu groß (%2 × %3 Pixel). %4")
-        .arg(Quoted(path))
-        .arg(size.width())
-        .arg(size.height())
-        .arg(instead);
+        .arg(Quoted(path), QString::number(size.width()), QString::number(size.height()), instead);
 }
 
 // What to do with a photo too large to be decoded whole.
@@ -229,6 +237,9 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
     }
     const std::optional<JpegFrame> jpegFrame = ReadJpegFrame(file);
 
+    // From the header on: libjpeg tells of bytes it skipped before the frame
+    // header while it reads the header.
+    const DecoderWarnings warnings;
     // No format given: the reader tells it by the content, whatever the name.
     QImageReader reader(&file);
     reader.setAutoTransform(true);
@@ -289,13 +300,10 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
             image.fill(0);
         }
     }
-    {
-        const DecoderWarnings warnings;
-        const bool read = reader.read(&image) && !image.isNull();
-        if (warnings.SawDamage() || !read) {
-            // The header read well, so the pixels after it are at fault.
-            return Refused(Damaged(photoPath));
-        }
+    const bool read = reader.read(&image) && !image.isNull();
+    if (warnings.SawDamage() || !read) {
+        // The header read well, so the pixels after it are at fault.
+        return Refused(Damaged(photoPath));
     }
     file.close();
     // Scaled while decoding only where it was large.
@@ -318,9 +326,7 @@ QImage CutPicture(QImage upright, const PhotoCrop& crop) {
     square.setColorSpace(upright.colorSpace());
     QImage scaled =
         square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.colorSpace().isValid() && scaled.colorSpace() != QColorSpace::SRgb) {
-        scaled.convertToColorSpace(QColorSpace::SRgb);
-    }
+    ToSRgb(scaled);
     if (crop.quarterTurns % 4 != 0) {
         // Turning the small picture rather than the photo: the same pixels.
         scaled = scaled.transformed(QTransform().rotate(90.0 * crop.quarterTurns));
