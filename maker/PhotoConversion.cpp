@@ -3,6 +3,7 @@
 #include "maker/DecoderWarnings.h"
 #include "maker/HeifPhoto.h"
 #include "maker/JpegFrame.h"
+#include "maker/PhotoReaderProcess.h"
 #include "picturefiles/PicturePlaces.h"
 #include "picturefiles/RegularFile.h"
 
@@ -29,6 +30,9 @@ constexpr qint64 MaxDecodedBytes = qint64{256} << 20;
 constexpr qint64 MaxScaledJpegBytes = qint64{24} << 20;
 // From this many decoded bytes on a photo waits for its turn to be decoded.
 constexpr qint64 LargeDecodeBytes = qint64{16} << 20;
+// What the reader's fresh memory is filled with for the second read of a
+// HEIF photo; any byte but the allocators' own fills.
+constexpr int UnwrittenFill = 0x5A;
 // Qt's own fence for every image a decoder allocates, for the whole process.
 constexpr int AllocationLimitMegabytes = 256;
 
@@ -218,16 +222,8 @@ UprightPhoto ReadHeif(const QString& path, QFile& file, DecodedSide decoded) {
 
 // Reads the photo upright, decoded as small as `decoded` allows where the
 // decoder can scale.
-UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
-    if (photoPath.isEmpty()) {
-        return Refused(QStringLiteral("Kein Foto angegeben."));
-    }
+UprightPhoto ReadUpright(QFile& file, const QString& photoPath, DecodedSide decoded) {
     const QString unreadable = QStringLiteral("%1 ist kein lesbares Bild.").arg(Quoted(photoPath));
-
-    QFile file;
-    if (QString problem = OpenPhoto(photoPath, file); !problem.isEmpty()) {
-        return Refused(std::move(problem));
-    }
     const QByteArray head = file.peek(256);
     if (IsHeifFile(head)) {
         return ReadHeif(photoPath, file, decoded);
@@ -264,8 +260,15 @@ UprightPhoto ReadUpright(const QString& photoPath, DecodedSide decoded) {
         // applies to the stored image; the turn comes after. Other decoders
         // would decode whole and scale afterwards, so they are not asked.
         const QSize reduced = ReducedJpegSize(stored, decoded);
-        const QSize decodedSize = reduced.isValid() ? reduced : stored;
-        if (qint64{decodedSize.width()} * decodedSize.height() * 4 > MaxScaledJpegBytes ||
+        // Bounded by the larger of the two reads, so that the conversion and
+        // the crop reading accept the same photos: a long thin one is
+        // reduced less for a picture, a square one less for cutting.
+        const auto decodedBytes = [stored](DecodedSide side) {
+            const QSize size = ReducedJpegSize(stored, side);
+            const QSize decodedSize = size.isValid() ? size : stored;
+            return qint64{decodedSize.width()} * decodedSize.height() * 4;
+        };
+        if (std::max(decodedBytes(ForPicture), decodedBytes(ForCutting)) > MaxScaledJpegBytes ||
             (jpegFrame && jpegFrame->progressive &&
              jpegFrame->coefficientBytes > MaxDecodedBytes)) {
             return Refused(TooLarge(photoPath, stored, smaller));
@@ -336,15 +339,47 @@ QImage CutPicture(QImage upright, const PhotoCrop& crop) {
 }
 
 ConvertedPhoto ConvertPhoto(const QString& photoPath) {
-    UprightPhoto read = ReadUpright(photoPath, ForPicture);
-    if (read.image.isNull()) {
-        return {QImage(), std::move(read.problem)};
-    }
-    return {CutPicture(std::move(read.image), PhotoCrop{}), QString(), std::move(read.note)};
+    UprightPhoto read = ReadPhoto(photoPath, PhotoUse::Picture);
+    return {std::move(read.image), std::move(read.problem), std::move(read.note)};
 }
 
 UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
-    UprightPhoto read = ReadUpright(photoPath, ForCutting);
+    return ReadPhoto(photoPath, PhotoUse::Cutting);
+}
+
+UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use) {
+    if (photoPath.isEmpty()) {
+        return Refused(QStringLiteral("Kein Foto angegeben."));
+    }
+    QFile file;
+    if (QString problem = OpenPhoto(photoPath, file); !problem.isEmpty()) {
+        return Refused(std::move(problem));
+    }
+    const bool heif = IsHeifFile(file.peek(256));
+    UprightPhoto read = ReadInReaderProcess(file, photoPath, use);
+    // libde265 reports success for some damaged HEVC pictures and leaves
+    // parts of them unwritten; a second read with the reader's fresh memory
+    // filled otherwise shows other pixels there.
+    if (!read.image.isNull() && heif &&
+        ReadInReaderProcess(file, photoPath, use, UnwrittenFill).image != read.image) {
+        return Refused(Damaged(photoPath));
+    }
+    if (read.image.isNull() && read.problem.isEmpty()) {
+        read.problem = QStringLiteral("%1 ließ sich nicht lesen.").arg(Quoted(photoPath));
+    }
+    return read;
+}
+
+UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use) {
+    if (use == PhotoUse::Picture) {
+        UprightPhoto read = ReadUpright(file, photoPath, ForPicture);
+        if (!read.image.isNull()) {
+            read.image = CutPicture(std::move(read.image), PhotoCrop{});
+        }
+        read.turn.reset();
+        return read;
+    }
+    UprightPhoto read = ReadUpright(file, photoPath, ForCutting);
     QImage& image = read.image;
     if (image.isNull()) {
         return read;
@@ -358,6 +393,8 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
         image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
+    // The maker reads no colour profile the photo brought.
+    ToSRgb(image);
     read.turn.reset();
     return read;
 }

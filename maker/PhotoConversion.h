@@ -4,6 +4,7 @@
 #include "maker/PhotoFormats.h"
 #include "maker/WholeDecoding.h"
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -42,6 +43,20 @@ inline constexpr int WorkingPhotoSide = 1600;
 
 // Reads a photo as ConvertPhoto does, with the same checks and messages.
 UprightPhoto ReadWorkingPhoto(const QString& photoPath);
+
+// What a photo is read for: the picture of its default crop (80 x 80,
+// RGB888), or the working copy to cut by hand.
+enum class PhotoUse { Picture, Cutting };
+
+// Opens the photo here, a regular file of sane size, and has it decoded in a
+// photo reader process of its own (see PhotoReaderProcess.h): a decoder
+// that crashes, hangs or runs out of memory costs this photo only, with the
+// message "„…“ ließ sich nicht lesen.".
+UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use);
+
+// Decodes an opened photo in this process: the photo reader's work. Call
+// PreparePhotoDecoding first.
+UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use);
 
 // The picture of the crop's part of the upright photo: turned, scaled
 // smoothly to 80 x 80, transparent parts on white, RGB888. ConvertPhoto gives

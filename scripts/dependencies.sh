@@ -16,6 +16,7 @@ packages=(
     pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
     weston qt6-wayland dbus-daemon sway grim libwayland-dev libwayland-bin
     clang-14 libclang-rt-14-dev
+    libseccomp-dev
 )
 
 missing=()

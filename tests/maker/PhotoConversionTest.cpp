@@ -583,7 +583,9 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"stray-bytes-before-a-large-frame.jpg",
                    "ist zu groß (10000 × 10000 Pixel). Verkleinert lässt es sich verwenden."},
         Regression{"stray-bytes-before-the-frame.jpg", "ist beschädigt oder unvollständig."},
-        Regression{"fill-bytes-before-the-frame.jpg", ""}),
+        Regression{"fill-bytes-before-the-frame.jpg", ""},
+        // libde265 left parts of the picture unwritten and said nothing.
+        Regression{"damaged.heic", "ist beschädigt oder unvollständig."}),
     [](const ::testing::TestParamInfo<Regression>& param) {
         std::string name = param.param.file;
         std::replace_if(
