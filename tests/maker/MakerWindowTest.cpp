@@ -6,6 +6,7 @@
 
 #include "maker/CropView.h"
 #include "maker/PhotoConversion.h"
+#include "maker/PhotoReaderProcess.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
@@ -463,8 +464,8 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     doubleClick(2);
     EXPECT_EQ(window->Editor(), nullptr);
     doubleClick(1);
+    ASSERT_TRUE(WaitFor([&] { return window->Editor() != nullptr; }));
     CropEditor* editor = window->Editor();
-    ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(window->Tile(1)->isChecked()) << "the double click left the place chosen";
     EXPECT_FALSE(window->UndoButton()->isEnabled());
     EXPECT_FALSE(window->ChooseButton()->isEnabled());
@@ -494,7 +495,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
 
     ASSERT_TRUE(window->CropButton()->isEnabled());
     QTest::mouseClick(window->CropButton(), Qt::LeftButton);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->Editor() != nullptr; }));
     cutRed(window->Editor());
     QTest::keyClick(window->Editor()->View(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
@@ -506,11 +507,12 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
 
     // Opened again, it goes on from the square chosen.
     QTest::mouseClick(window->CropButton(), Qt::LeftButton);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->Editor() != nullptr; }));
     EXPECT_EQ(window->Editor()->Crop(), chosen);
     QTest::keyClick(window->Editor()->View(), Qt::Key_R);
     QTest::keyClick(window->Editor()->View(), Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return window->Editor() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << "the keyboard came back";
 
     // The new crop is one step back; the photo itself the next.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -523,6 +525,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     ASSERT_TRUE(AddAndWait(*window, {photo}));
     ASSERT_TRUE(QFile::remove(photo));
     window->CropPlace(1);
+    ASSERT_TRUE(WaitFor([&] { return !window->ReadingForCrop(); }));
     EXPECT_EQ(window->Editor(), nullptr);
     EXPECT_EQ(window->ProblemsText(), QStringLiteral("„szene.png“ wurde nicht gefunden."));
     EXPECT_TRUE(test::ShowsScene(window->Tile(1)->Picture()));
@@ -530,8 +533,43 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     // The window may go while the editor is open.
     ASSERT_TRUE(test::Scene({1200, 800}).save(photo));
     window->CropPlace(1);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->Editor() != nullptr; }));
     window.reset();
+}
+
+// The photo to crop is read off the window's thread: while its reader hangs
+// the window shows that it is busy, keeps answering and takes no edit; then
+// it says that the photo could not be read.
+TEST_F(MakerWindowTest, TheWindowAnswersWhileThePhotoToCropIsRead) {
+    using namespace std::chrono_literals;
+    qputenv("TANDOLO_FOTOLESER", TANDOLO_TEST_FAULTY_READER);
+    SetPhotoReaderDeadline(3s);
+    const QString photo = QDir(photos_).filePath(QStringLiteral("langsam.jpg"));
+    test::WriteFile(photo, "gut\n");
+    auto window = Open();
+    ASSERT_TRUE(AddAndWait(*window, {photo}));
+    test::WriteFile(photo, "haengen\n");
+
+    window->CropPlace(1);
+    EXPECT_TRUE(window->ReadingForCrop());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(window->StatusText().endsWith(QStringLiteral(" wird gelesen …")))
+        << window->StatusText().toStdString();
+    EXPECT_FALSE(window->ChooseButton()->isEnabled());
+    EXPECT_FALSE(window->UndoButton()->isEnabled());
+    bool ticked = false;
+    QTimer::singleShot(50, window.get(), [&ticked] { ticked = true; });
+    ASSERT_TRUE(WaitFor([&] { return ticked; }, 2000)) << "the window's thread was held up";
+    EXPECT_TRUE(window->ReadingForCrop());
+
+    ASSERT_TRUE(WaitFor([&] { return !window->ReadingForCrop(); }));
+    EXPECT_EQ(window->Editor(), nullptr);
+    EXPECT_EQ(window->ProblemsText(), QStringLiteral("„langsam.jpg“ ließ sich nicht lesen."));
+    EXPECT_TRUE(window->ChooseButton()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    qunsetenv("TANDOLO_FOTOLESER");
+    SetPhotoReaderDeadline(60s);
 }
 
 // A crop is a new picture for its place: one that looks like another place's
@@ -559,7 +597,7 @@ TEST_F(MakerWindowTest, ACropThatLooksLikeAnotherPlaceIsRefused) {
     const QImage before = window->Tile(2)->Picture();
 
     window->CropPlace(2);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->Editor() != nullptr; }));
     window->Editor()->View()->SetCrop(PhotoCrop{0, QRectF(0, 0, 0.5, 0.5)});
     EXPECT_TRUE(test::ShowsScene(window->Tile(2)->Picture())) << "the place follows";
     QTest::keyClick(window->Editor()->View(), Qt::Key_Return);
