@@ -2,13 +2,13 @@
 // it for each photo (see PhotoReaderProcess.h). Standard input is the open
 // photo, the second argument its name for the messages; the answer goes to
 // standard output.
-#include "maker/HeifLibrary.h"
-#include "maker/HeifPhoto.h"
-#include "maker/PhotoConversion.h"
-#include "maker/PhotoReaderProcess.h"
-#include "maker/PhotoTransfer.h"
-#include "maker/ReaderConfinement.h"
-#include "maker/WholeDecoding.h"
+#include "maker/photos/HeifLibrary.h"
+#include "maker/photos/HeifPhoto.h"
+#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/photos/PhotoTransfer.h"
+#include "maker/photos/ReaderConfinement.h"
+#include "maker/photos/WholeDecoding.h"
+#include "maker/picture/PhotoConversion.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     WholeDecoding::AskTurnsThrough(&AskForTurn);
     const UprightPhoto read =
         DecodeOpenPhoto(photo, photoPath, picture ? PhotoUse::Picture : PhotoUse::Cutting);
-    const QByteArray answer = reader::Answers + EncodeReadPhoto(read);
+    const QByteArray answer =
+        reader::Answers + EncodeReadPhoto({read.image, read.problem, read.note});
     // Ends at once: the reader's memory goes with it, and nothing is left to
     // tidy.
     std::_Exit(WriteAll(STDOUT_FILENO, answer.constData(), answer.size()) ? 0 : 6);

@@ -1,0 +1,170 @@
+#include "maker/picture/PhotoConversion.h"
+
+#include "maker/photos/HeifPhoto.h"
+#include "maker/wording/Messages.h"
+#include "picturefiles/PicturePlaces.h"
+
+#include <QColorSpace>
+#include <algorithm>
+
+namespace tandolo {
+
+namespace {
+
+// What the reader's fresh memory is filled with for the second read of a
+// HEIF photo; any byte but the allocators' own fills.
+constexpr int UnwrittenFill = 0x5A;
+
+// Brings the image into a format the smooth scaler takes as it is, converting
+// in place where Qt can, so a large photo is not held twice.
+void PrepareForScaling(QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        break;
+    case QImage::Format_ARGB32:
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        break;
+    case QImage::Format_RGBA64:
+        image.convertTo(QImage::Format_RGBA64_Premultiplied);
+        break;
+    default:
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
+    }
+}
+
+void ToSRgb(QImage& image) {
+    if (!image.colorSpace().isValid() || image.colorSpace() == QColorSpace::SRgb) {
+        return;
+    }
+    // Qt 6.4 turns premultiplied 16-bit pixels back into colours to look
+    // them up in the colour space's tables, and where smooth scaling left a
+    // colour above its alpha the index lies past the table's end.
+    if (image.format() == QImage::Format_RGBA64_Premultiplied) {
+        image.convertTo(QImage::Format_RGBA64);
+    }
+    image.convertToColorSpace(QColorSpace::SRgb);
+}
+
+// Transparent parts are laid on white; the result has no alpha channel.
+QImage OnWhite(const QImage& image) {
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(source.size(), QImage::Format_RGB888);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        uchar* out = result.scanLine(y);
+        for (int x = 0; x < source.width(); ++x) {
+            // Premultiplied: each colour is at most the alpha, so no overflow.
+            const int white = 255 - qAlpha(in[x]);
+            *out++ = static_cast<uchar>(qRed(in[x]) + white);
+            *out++ = static_cast<uchar>(qGreen(in[x]) + white);
+            *out++ = static_cast<uchar>(qBlue(in[x]) + white);
+        }
+    }
+    return result;
+}
+
+// Reads the opened photo upright, decoded as small as `decoded` allows
+// where the decoder can scale, and says in German what went wrong or is to
+// be noted.
+UprightPhoto ReadOpen(QFile& file, const QString& photoPath, DecodedSide decoded) {
+    PhotoRead read = ReadOpenPhoto(file, decoded);
+    if (read.image.isNull()) {
+        return {QImage(), PhotoProblemText(photoPath, read.problem)};
+    }
+    const QSize whole = read.wholeSize;
+    const QString note = whole.isValid() && std::min(whole.width(), whole.height()) < PictureSide
+                             ? SmallPhotoText(photoPath, whole)
+                             : QString();
+    return {std::move(read.image), QString(), note, std::move(read.turn)};
+}
+
+} // namespace
+
+QImage CutPicture(QImage upright, const PhotoCrop& crop) {
+    if (upright.isNull()) {
+        return QImage();
+    }
+    PrepareForScaling(upright);
+    const QRect cut = UprightSquare(crop, upright.size());
+    // A view into the decoded pixels rather than a copy of them.
+    QImage square(upright.constScanLine(cut.top()) + qsizetype{cut.left()} * (upright.depth() / 8),
+                  cut.width(), cut.height(), upright.bytesPerLine(), upright.format());
+    square.setColorSpace(upright.colorSpace());
+    QImage scaled =
+        square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ToSRgb(scaled);
+    if (crop.quarterTurns % 4 != 0) {
+        // Turning the small picture rather than the photo: the same pixels.
+        scaled = scaled.transformed(QTransform().rotate(90.0 * crop.quarterTurns));
+    }
+    // Copies the pixels out while the decoded image still lives.
+    return OnWhite(scaled);
+}
+
+ConvertedPhoto ConvertPhoto(const QString& photoPath) {
+    UprightPhoto read = ReadPhoto(photoPath, PhotoUse::Picture);
+    return {std::move(read.image), std::move(read.problem), std::move(read.note)};
+}
+
+UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
+    return ReadPhoto(photoPath, PhotoUse::Cutting);
+}
+
+UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use) {
+    if (photoPath.isEmpty()) {
+        return {QImage(), PhotoProblemText(photoPath, {PhotoProblemKind::NoPhoto})};
+    }
+    QFile file;
+    if (const PhotoProblem problem = OpenPhoto(photoPath, file);
+        problem.kind != PhotoProblemKind::None) {
+        return {QImage(), PhotoProblemText(photoPath, problem)};
+    }
+    const bool heif = IsHeifFile(file.peek(256));
+    ReaderAnswer read = ReadInReaderProcess(file, photoPath, use);
+    // libde265 reports success for some damaged HEVC pictures and leaves
+    // parts of them unwritten; a second read with the reader's fresh memory
+    // filled otherwise shows other pixels there.
+    if (!read.image.isNull() && heif &&
+        ReadInReaderProcess(file, photoPath, use, UnwrittenFill).image != read.image) {
+        return {QImage(), PhotoProblemText(photoPath, {PhotoProblemKind::Damaged})};
+    }
+    if (read.image.isNull() && read.problem.isEmpty()) {
+        read.problem = PhotoProblemText(photoPath, {PhotoProblemKind::ReaderFailed});
+    }
+    return {std::move(read.image), std::move(read.problem), std::move(read.note)};
+}
+
+UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use) {
+    if (use == PhotoUse::Picture) {
+        UprightPhoto read = ReadOpen(file, photoPath, ForPicture);
+        if (!read.image.isNull()) {
+            read.image = CutPicture(std::move(read.image), PhotoCrop{});
+        }
+        read.turn.reset();
+        return read;
+    }
+    UprightPhoto read = ReadOpen(file, photoPath, ForCutting);
+    QImage& image = read.image;
+    if (image.isNull()) {
+        return read;
+    }
+    PrepareForScaling(image);
+    const int longSide = std::max(image.width(), image.height());
+    if (longSide > WorkingPhotoSide) {
+        const auto reduced = [longSide](int side) {
+            return std::max(1, static_cast<int>(qint64{side} * WorkingPhotoSide / longSide));
+        };
+        image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    // The maker reads no colour profile the photo brought.
+    ToSRgb(image);
+    read.turn.reset();
+    return read;
+}
+
+} // namespace tandolo

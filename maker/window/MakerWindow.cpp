@@ -1,0 +1,685 @@
+#include "maker/window/MakerWindow.h"
+
+#include "maker/crop/CropEditor.h"
+#include "maker/window/WindowFit.h"
+#include "maker/wording/Messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <iterator>
+
+namespace tandolo {
+
+namespace {
+
+constexpr int TileColumns = 9;
+constexpr int MaxProblemLines = 4;
+
+// "„a“", "„a“ und „b“", "„a“, „b“ und „c“".
+QString Captions(const std::vector<int>& places) {
+    QStringList quoted;
+    for (int place : places) {
+        quoted << QStringLiteral("„%1“").arg(PlaceCaption(place));
+    }
+    const QString last = quoted.isEmpty() ? QString() : quoted.takeLast();
+    return quoted.isEmpty() ? last
+                            : quoted.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
+// The places in a scroll area that asks for their whole size: they get it
+// wherever the screen has room, and are scrolled rather than squeezed where
+// it has not.
+class PlacesScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame, frame);
+    }
+};
+
+} // namespace
+
+MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
+                         PhotoConverter convert, GameStarter startGame, QWidget* parent)
+    : QWidget(parent), edits_(ownFolder, shippedFolder),
+      intake_(edits_, board_, std::move(convert)), startGame_(std::move(startGame)) {
+    setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
+    setAcceptDrops(true);
+    CreateControls();
+    connect(&intake_, &PhotoIntake::ProblemsChanged, this,
+            [this] { SetProblems(intake_.Problems()); });
+    connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
+    connect(&intake_, &PhotoIntake::Progress, this, &MakerWindow::ConversionProgress);
+    connect(&intake_, &PhotoIntake::Finished, this, &MakerWindow::BatchFinished);
+    connect(&cropRead_, &QFutureWatcherBase::finished, this, &MakerWindow::CropPhotoRead);
+    for (int place = 0; place < PlaceCount; ++place) {
+        ShowPlace(place);
+    }
+    CheckFairness();
+    if (!lookAlikes_.isEmpty()) {
+        SetStatus(UnfairBoardText());
+    }
+    UpdateButtons();
+}
+
+MakerWindow::~MakerWindow() {
+    // The intake reports into this window; stop it before the controls go.
+    intake_.Cancel();
+    if (ReadingForCrop()) {
+        cropRead_.waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void MakerWindow::CreateControls() {
+    auto* intro = new QLabel(
+        QStringLiteral("Fotos wählen oder aus dem Dateimanager hierher ziehen: Sie füllen die "
+                       "freien Plätze a bis z, oder die ab dem angeklickten Platz oder dem, auf "
+                       "den sie fallen – so auch die Rückseite. Ein Doppelklick auf ein neues "
+                       "Bild wählt seinen Ausschnitt."),
+        this);
+    intro->setWordWrap(true);
+
+    auto* places = new QWidget;
+    auto* grid = new QGridLayout(places);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    // The places keep together whatever room the window gives them.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    for (int place = 0; place < PlaceCount; ++place) {
+        auto* tile = new PlaceTile(place, places);
+        tiles_.push_back(tile);
+        grid->addWidget(tile, place / TileColumns, place % TileColumns);
+        connect(tile, &PlaceTile::toggled, this,
+                [this, place](bool chosen) { ChoosePlace(place, chosen); });
+        connect(tile, &PlaceTile::Opened, this, [this, place] { CropPlace(place); });
+        connect(tile, &PlaceTile::customContextMenuRequested, this, [this, tile](QPoint at) {
+            if (Converting() || Cropping()) {
+                return;
+            }
+            QMenu menu(this);
+            QAction* crop = menu.addAction(QStringLiteral("Zuschneiden …"));
+            crop->setEnabled(Croppable(tile->Place()));
+            QAction* remove = menu.addAction(QStringLiteral("Entfernen"));
+            remove->setEnabled(Removable(tile->Place()));
+            QAction* chosen = menu.exec(tile->mapToGlobal(at));
+            if (chosen == crop) {
+                CropPlace(tile->Place());
+            } else if (chosen == remove) {
+                RemovePlace(tile->Place());
+            }
+        });
+    }
+    placesArea_ = new PlacesScrollArea(this);
+    placesArea_->setFrameShape(QFrame::NoFrame);
+    placesArea_->setWidget(places);
+    placesArea_->setWidgetResizable(true);
+    placesArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Scrolled up and down only, where the screen is too low for the places.
+    placesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    placesArea_->setMinimumWidth(places->sizeHint().width() +
+                                 placesArea_->verticalScrollBar()->sizeHint().width());
+    placesArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+    choose_ = new QPushButton(QStringLiteral("&Fotos wählen …"), this);
+    crop_ = new QPushButton(QStringLiteral("&Zuschneiden …"), this);
+    remove_ = new QPushButton(QStringLiteral("&Entfernen"), this);
+    undo_ = new QPushButton(QStringLiteral("&Rückgängig"), this);
+    save_ = new QPushButton(QStringLiteral("&Speichern"), this);
+    play_ = new QPushButton(QStringLiteral("S&pielen"), this);
+    crop_->setToolTip(QStringLiteral("Den Ausschnitt des Fotos auf dem angeklickten Platz wählen "
+                                     "(auch mit einem Doppelklick auf den Platz)"));
+    remove_->setToolTip(QStringLiteral("Ein neues Foto vom angeklickten Platz nehmen, ein "
+                                       "gespeichertes eigenes Bild durch das des Spiels "
+                                       "ersetzen"));
+    save_->setToolTip(QStringLiteral("Die Bilder in den Ordner %1 legen")
+                          .arg(QDir::toNativeSeparators(edits_.OwnFolder())));
+    undo_->setToolTip(QStringLiteral("Die letzte Änderung zurücknehmen (Strg+Z)"));
+    connect(choose_, &QPushButton::clicked, this, &MakerWindow::ChoosePhotos);
+    connect(crop_, &QPushButton::clicked, this, [this] { CropPlace(ChosenPlace()); });
+    connect(remove_, &QPushButton::clicked, this, &MakerWindow::RemoveChosenPlace);
+    connect(undo_, &QPushButton::clicked, this, &MakerWindow::Undo);
+    connect(save_, &QPushButton::clicked, this, &MakerWindow::Save);
+    connect(play_, &QPushButton::clicked, this, &MakerWindow::Play);
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, &MakerWindow::Undo);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(choose_);
+    buttons->addWidget(crop_);
+    buttons->addWidget(remove_);
+    buttons->addWidget(undo_);
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(play_);
+
+    progress_ = new QProgressBar(this);
+    progress_->setFormat(QStringLiteral("%v von %m"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    progress_->hide();
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    problems_ = new QPlainTextEdit(this);
+    problems_->setReadOnly(true);
+    problems_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addWidget(placesArea_, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    layout->addWidget(problems_);
+}
+
+QString MakerWindow::StatusText() const {
+    return status_->text();
+}
+
+QString MakerWindow::ProblemsText() const {
+    return problems_->toPlainText();
+}
+
+void MakerWindow::ShowPlace(int place) {
+    PlaceTile* tile = Tile(place);
+    tile->SetPicture(edits_.Shown(place));
+    if (intake_.Waiting(place)) {
+        tile->SetState(TileState::Converting);
+        return;
+    }
+    switch (edits_.Change(place)) {
+    case PlaceChange::NewPicture:
+        tile->SetState(TileState::New);
+        break;
+    case PlaceChange::Removed:
+        tile->SetState(TileState::Removed);
+        break;
+    case PlaceChange::None:
+        tile->SetState(edits_.HasOwnPicture(place) ? TileState::Own : TileState::Shipped);
+        break;
+    }
+}
+
+void MakerWindow::ChoosePlace(int place, bool chosen) {
+    if (chosen) {
+        for (PlaceTile* tile : tiles_) {
+            if (tile->Place() != place) {
+                tile->setChecked(false);
+            }
+        }
+        SetStatus(QStringLiteral("Die nächsten Fotos kommen ab „%1“.").arg(PlaceCaption(place)));
+    } else if (ChosenPlace() == NoStartPlace) {
+        SetStatus(QStringLiteral("Die nächsten Fotos kommen auf die freien Plätze."));
+    }
+    UpdateButtons();
+}
+
+int MakerWindow::ChosenPlace() const {
+    for (const PlaceTile* tile : tiles_) {
+        if (tile->isChecked()) {
+            return tile->Place();
+        }
+    }
+    return NoStartPlace;
+}
+
+void MakerWindow::ChoosePhotos() {
+    QFileDialog dialog(this, QStringLiteral("Fotos wählen"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The filter's name lists the formats; its patterns, written for any
+    // case, would only confuse.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(PhotoDialogFilters());
+    if (lastFolder_.isEmpty()) {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        lastFolder_ = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    }
+    dialog.setDirectory(lastFolder_);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    lastFolder_ = dialog.directory().absolutePath();
+    AddPhotos(dialog.selectedFiles());
+}
+
+void MakerWindow::AddPhotos(const QStringList& photos) {
+    AddPhotos(photos, ChosenPlace());
+}
+
+void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringList problems) {
+    if (Converting() || Cropping()) {
+        return;
+    }
+    if (photos.isEmpty()) {
+        SetProblems(problems);
+        return;
+    }
+    const std::vector<int> places =
+        PlacesForPhotos(static_cast<std::size_t>(photos.size()), startPlace, edits_.Occupied());
+    const auto taken = static_cast<qsizetype>(places.size());
+    for (qsizetype i = taken; i < photos.size(); ++i) {
+        problems << NoPlaceLeftText(photos.at(i));
+    }
+    for (PlaceTile* tile : tiles_) {
+        tile->setChecked(false);
+    }
+    SetProblems(problems);
+    if (places.empty()) {
+        SetStatus(QStringLiteral("Alle Plätze haben schon eigene Bilder. Klicken Sie den Platz "
+                                 "an, ab dem die Fotos kommen sollen."));
+        return;
+    }
+    // The whole batch is one step to take back.
+    edits_.BeginStep();
+    intake_.Start(photos.mid(0, taken), places, problems);
+    for (int place : places) {
+        ShowPlace(place);
+    }
+    progress_->setRange(0, static_cast<int>(taken));
+    progress_->setValue(0);
+    progress_->show();
+    SetStatus(QStringLiteral("Fotos werden umgewandelt: 0 von %1 …").arg(taken));
+    UpdateButtons();
+}
+
+void MakerWindow::PhotoTaken(int index) {
+    ShowPlace(intake_.Results().at(static_cast<std::size_t>(index)).place);
+}
+
+void MakerWindow::ConversionProgress(int done, int total) {
+    progress_->setValue(done);
+    SetStatus(QStringLiteral("Fotos werden umgewandelt: %1 von %2 …").arg(done).arg(total));
+}
+
+void MakerWindow::BatchFinished() {
+    // Places whose photo was dropped (the window is closing) show again
+    // what they held.
+    for (const IntakeResult& result : intake_.Results()) {
+        if (result.state == IntakeState::Dropped) {
+            ShowPlace(result.place);
+        }
+    }
+    progress_->hide();
+    CheckFairness();
+    const int converted = intake_.TakenCount();
+    const int notes = intake_.NoteCount();
+    QString text = QStringLiteral("%1 umgewandelt").arg(PhotoCount(converted));
+    if (converted > 0) {
+        text += QStringLiteral(" – noch nicht gespeichert");
+    }
+    if (intake_.Problems().size() > notes) {
+        text += QStringLiteral(". Was nicht ging, steht unten");
+    } else if (notes > 0) {
+        text += QStringLiteral(". Hinweise stehen unten");
+    }
+    SetStatus(text + u'.');
+    UpdateButtons();
+    emit ConversionFinished();
+}
+
+void MakerWindow::CropPlace(int place) {
+    if (Converting() || Cropping() || !Croppable(place)) {
+        return;
+    }
+    // Read off the window's thread: a large or slow photo takes a while, and
+    // the window keeps drawing and answering meanwhile, with every edit held
+    // back until the editor is open.
+    cropPlace_ = place;
+    statusBeforeCrop_ = StatusText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetStatus(QStringLiteral("Das Foto für „%1“ wird gelesen …").arg(PlaceCaption(place)));
+    UpdateButtons();
+    cropRead_.setFuture(QtConcurrent::run(
+        [photo = edits_.Source(place).photo] { return ReadWorkingPhoto(photo); }));
+}
+
+void MakerWindow::CropPhotoRead() {
+    const int place = cropPlace_;
+    cropPlace_ = NoStartPlace;
+    QApplication::restoreOverrideCursor();
+    UprightPhoto photo = cropRead_.result();
+    const PhotoSource source = edits_.Source(place);
+    if (photo.image.isNull()) {
+        SetProblems({photo.problem});
+        SetStatus(
+            QStringLiteral("„%1“ lässt sich nicht neu zuschneiden.").arg(PlaceCaption(place)));
+        UpdateButtons();
+        return;
+    }
+    SetStatus(statusBeforeCrop_);
+    editor_ = new CropEditor(PlaceCaption(place), std::move(photo.image), source.crop, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    // The place shows the picture as it is being cut.
+    connect(editor_, &CropEditor::PictureChanged, this,
+            [this, place](const QImage& picture) { Tile(place)->SetPicture(picture); });
+    connect(editor_, &QDialog::finished, this,
+            [this, place](int result) { CropFinished(place, result == QDialog::Accepted); });
+    Tile(place)->SetPicture(editor_->Picture());
+    FitToScreen(*editor_, WantedSize(*editor_));
+    editor_->open();
+    UpdateButtons();
+}
+
+void MakerWindow::CropFinished(int place, bool accepted) {
+    CropEditor* editor = editor_;
+    editor_ = nullptr;
+    // The keyboard comes back here, for the window's shortcuts.
+    activateWindow();
+    PhotoSource source = edits_.Source(place);
+    if (accepted && editor != nullptr && editor->Crop() != source.crop) {
+        // A new crop, like a new photo, must not look like another place.
+        SetBoard(board_, edits_);
+        if (const int like = board_.LookingLike(editor->Picture(), place); like != NoLookAlike) {
+            SetProblems({LooksLikeText(source.photo, like)});
+            SetStatus(QStringLiteral("Der Ausschnitt für „%1“ wurde nicht übernommen.")
+                          .arg(PlaceCaption(place)));
+        } else {
+            source.crop = editor->Crop();
+            edits_.BeginStep();
+            edits_.SetPicture(place, editor->Picture(), std::move(source));
+            SetStatus(QStringLiteral("„%1“ hat einen neuen Ausschnitt – noch nicht gespeichert.")
+                          .arg(PlaceCaption(place)));
+        }
+    }
+    ShowPlace(place);
+    CheckFairness();
+    UpdateButtons();
+}
+
+void MakerWindow::RemoveChosenPlace() {
+    const int place = ChosenPlace();
+    if (place != NoStartPlace) {
+        RemovePlace(place);
+        Tile(place)->setChecked(false);
+    }
+}
+
+void MakerWindow::RemovePlace(int place) {
+    if (Converting() || Cropping() || !Removable(place)) {
+        return;
+    }
+    edits_.BeginStep();
+    edits_.Remove(place);
+    ShowPlace(place);
+    CheckFairness();
+    const QString caption = PlaceCaption(place);
+    if (edits_.Change(place) == PlaceChange::Removed) {
+        SetStatus(QStringLiteral("„%1“ zeigt wieder das Bild des Spiels – noch nicht gespeichert.")
+                      .arg(caption));
+    } else if (edits_.HasOwnPicture(place)) {
+        SetStatus(QStringLiteral("„%1“ zeigt wieder das gespeicherte eigene Bild.").arg(caption));
+    } else {
+        SetStatus(QStringLiteral("„%1“ zeigt wieder das Bild des Spiels.").arg(caption));
+    }
+    UpdateButtons();
+}
+
+void MakerWindow::Undo() {
+    if (Converting() || Cropping()) {
+        return;
+    }
+    const std::vector<int> places = edits_.Undo();
+    if (places.empty()) {
+        return;
+    }
+    for (int place : places) {
+        ShowPlace(place);
+    }
+    CheckFairness();
+    SetStatus(QStringLiteral("Zurückgenommen: %1 an %2.")
+                  .arg(places.size() == 1 ? QStringLiteral("die Änderung")
+                                          : QStringLiteral("die Änderungen"),
+                       Captions(places)));
+    UpdateButtons();
+}
+
+bool MakerWindow::Save() {
+    if (Converting() || Cropping()) {
+        return false;
+    }
+    const QStringList problems = edits_.Save();
+    for (int place = 0; place < PlaceCount; ++place) {
+        ShowPlace(place);
+    }
+    SetProblems(problems);
+    CheckFairness();
+    if (problems.isEmpty()) {
+        const QString saved =
+            QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder()));
+        SetStatus(lookAlikes_.isEmpty() ? saved : saved + u' ' + UnfairBoardText());
+    } else {
+        SetStatus(QStringLiteral("Nicht alles ließ sich speichern, siehe unten."));
+    }
+    UpdateButtons();
+    return problems.isEmpty();
+}
+
+void MakerWindow::Play() {
+    if (Converting()) {
+        return;
+    }
+    const bool saving = edits_.HasChanges();
+    if (saving && !Save()) {
+        return;
+    }
+    if (!startGame_) {
+        return;
+    }
+    const QString problem = startGame_();
+    if (!problem.isEmpty()) {
+        SetProblems({problem});
+        return;
+    }
+    SetStatus(saving ? StatusText() + QStringLiteral(" Tandolo startet.")
+                     : QStringLiteral("Tandolo startet."));
+}
+
+void MakerWindow::closeEvent(QCloseEvent* event) {
+    if (editor_ != nullptr) {
+        editor_->reject();
+    }
+    const bool converting = Converting();
+    if (converting || edits_.HasChanges()) {
+        QMessageBox question(QMessageBox::Question, windowTitle(),
+                             converting ? QStringLiteral("Es werden noch Fotos umgewandelt. "
+                                                         "Ohne Speichern schließen?")
+                                        : QStringLiteral("Die neuen Bilder sind noch nicht "
+                                                         "gespeichert."),
+                             QMessageBox::NoButton, this);
+        QPushButton* save = nullptr;
+        if (!converting) {
+            save = question.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
+        }
+        QPushButton* discard = question.addButton(QStringLiteral("Ohne Speichern schließen"),
+                                                  QMessageBox::DestructiveRole);
+        QPushButton* cancel =
+            question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        question.setDefaultButton(save != nullptr ? save : cancel);
+        question.setEscapeButton(cancel);
+        question.exec();
+        const bool saved = save != nullptr && question.clickedButton() == save && Save();
+        if (!saved && question.clickedButton() != discard) {
+            event->ignore();
+            return;
+        }
+    }
+    intake_.Cancel();
+    event->accept();
+}
+
+void MakerWindow::SetStatus(const QString& text) {
+    status_->setText(text);
+}
+
+void MakerWindow::SetProblems(const QStringList& problems) {
+    shownProblems_ = problems;
+    const QStringList all = shownProblems_ + lookAlikes_;
+    problems_->setPlainText(all.join(u'\n'));
+    problems_->setVisible(!all.isEmpty());
+    // As high as its lines, up to a few; more are scrolled, so the places
+    // keep their room on a small screen.
+    const auto lines = std::clamp(static_cast<int>(all.size()), 1, MaxProblemLines);
+    problems_->setFixedHeight(
+        lines * problems_->fontMetrics().lineSpacing() +
+        2 * (problems_->frameWidth() + static_cast<int>(problems_->document()->documentMargin())));
+}
+
+bool MakerWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A longer message or the list of problems takes room from the places;
+    // the window grows for it where the screen has room.
+    if (event->type() == QEvent::LayoutRequest && fitted_ && isVisible() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QSize wanted = WantedSize(*this);
+        if (wanted.height() > height()) {
+            FitToScreen(*this, QSize(width(), wanted.height()));
+        }
+    }
+    return handled;
+}
+
+void MakerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        FitToScreen(*this, WantedSize(*this));
+        // Once the window manager has framed the window, the frame is known.
+        QTimer::singleShot(200, this, [this] {
+            if (screen() != nullptr && !screen()->availableGeometry().contains(frameGeometry())) {
+                FitToScreen(*this, size());
+            }
+        });
+    }
+}
+
+int MakerWindow::PlaceAt(QPoint at) const {
+    for (const QWidget* widget = childAt(at); widget != nullptr; widget = widget->parentWidget()) {
+        if (const auto* tile = qobject_cast<const PlaceTile*>(widget)) {
+            return tile->Place();
+        }
+    }
+    return NoStartPlace;
+}
+
+bool MakerWindow::TakesDrop(const QMimeData* dropped) const {
+    if (Converting() || Cropping() || dropped == nullptr || !dropped->hasUrls()) {
+        return false;
+    }
+    const QList<QUrl> urls = dropped->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+void MakerWindow::MarkDropTarget(int place) {
+    for (PlaceTile* tile : tiles_) {
+        tile->SetDropTarget(tile->Place() == place);
+    }
+}
+
+void MakerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void MakerWindow::dragMoveEvent(QDragMoveEvent* event) {
+    // Copied, never moved: the file manager must keep the photos.
+    if (!TakesDrop(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
+        MarkDropTarget(NoStartPlace);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    MarkDropTarget(PlaceAt(event->position().toPoint()));
+}
+
+void MakerWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    MarkDropTarget(NoStartPlace);
+    event->accept();
+}
+
+void MakerWindow::dropEvent(QDropEvent* event) {
+    MarkDropTarget(NoStartPlace);
+    if (!TakesDrop(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    QStringList photos;
+    QStringList problems;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            photos << url.toLocalFile();
+        } else {
+            problems << NotLocalText(url.fileName().isEmpty() ? url.toDisplayString()
+                                                              : url.fileName());
+        }
+    }
+    int start = PlaceAt(event->position().toPoint());
+    if (start == NoStartPlace) {
+        start = ChosenPlace();
+    }
+    AddPhotos(photos, start, problems);
+}
+
+bool MakerWindow::Croppable(int place) const {
+    return place != NoStartPlace && edits_.Change(place) == PlaceChange::NewPicture &&
+           !edits_.Source(place).photo.isEmpty();
+}
+
+void MakerWindow::CheckFairness() {
+    SetBoard(board_, edits_);
+    std::vector<QString> marks(PlaceCount);
+    lookAlikes_.clear();
+    for (const LookAlikePair& pair : board_.LookAlikes()) {
+        marks[static_cast<std::size_t>(pair.place)] = PlaceName(pair.otherPlace);
+        marks[static_cast<std::size_t>(pair.otherPlace)] = PlaceName(pair.place);
+        lookAlikes_ << PlacesLookAlikeText(pair.place, pair.otherPlace);
+    }
+    for (int place = 0; place < PlaceCount; ++place) {
+        Tile(place)->SetLookAlike(marks[static_cast<std::size_t>(place)]);
+    }
+    SetProblems(shownProblems_);
+}
+
+bool MakerWindow::Removable(int place) const {
+    return place != NoStartPlace &&
+           (edits_.Change(place) == PlaceChange::NewPicture ||
+            (edits_.Change(place) == PlaceChange::None && edits_.HasOwnPicture(place)));
+}
+
+void MakerWindow::UpdateButtons() {
+    const bool idle = !Converting() && !Cropping();
+    choose_->setEnabled(idle);
+    crop_->setEnabled(idle && Croppable(ChosenPlace()));
+    remove_->setEnabled(idle && Removable(ChosenPlace()));
+    undo_->setEnabled(idle && edits_.CanUndo());
+    save_->setEnabled(idle && edits_.HasChanges());
+    play_->setEnabled(idle);
+}
+
+} // namespace tandolo
