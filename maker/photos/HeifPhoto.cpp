@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -251,6 +252,10 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
         result.outcome = HeifOutcome::TooLarge;
         return result;
     }
+    // libheif's own bound on the pixels of any image in the file, thumbnails
+    // too, given as the side of a square.
+    library.setMaximumImageSizeLimit(
+        context.object, static_cast<int>(std::sqrt(static_cast<double>(maxWholePixels))));
     // The maker decodes two photos at once already.
     if (library.setMaxDecodingThreads != nullptr) {
         library.setMaxDecodingThreads(context.object, 1);

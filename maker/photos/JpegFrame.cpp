@@ -9,27 +9,98 @@ namespace tandolo {
 
 namespace {
 
-bool ReadBytes(QIODevice& device, char* data, qint64 size) {
-    return device.read(data, size) == size;
+// The device's bytes read ahead in blocks: a file may hold megabytes of
+// bytes between markers, and a file opened unbuffered costs a system call
+// for every read.
+class ByteSource {
+public:
+    explicit ByteSource(QIODevice& device) : device_(device) {}
+
+    bool ReadBytes(char* data, qint64 size) {
+        while (size > 0) {
+            if (at_ == buffer_.size() && !Refill()) {
+                return false;
+            }
+            const qint64 taken = std::min<qint64>(size, buffer_.size() - at_);
+            std::copy_n(buffer_.constData() + at_, taken, data);
+            at_ += taken;
+            data += taken;
+            size -= taken;
+        }
+        return true;
+    }
+
+    // Leaves the source at the next `wanted` byte.
+    bool SkipTo(char wanted) {
+        for (;;) {
+            const qsizetype found = buffer_.indexOf(wanted, at_);
+            if (found >= 0) {
+                at_ = found;
+                return true;
+            }
+            if (!Refill()) {
+                return false;
+            }
+        }
+    }
+
+    bool Skip(qint64 size) {
+        const qint64 buffered = buffer_.size() - at_;
+        if (size <= buffered) {
+            at_ += size;
+            return true;
+        }
+        const qint64 target = device_.pos() + size - buffered;
+        buffer_.clear();
+        at_ = 0;
+        return target <= device_.size() && device_.seek(target);
+    }
+
+private:
+    bool Refill() {
+        constexpr qint64 Block = 64 * 1024;
+        buffer_ = device_.read(Block);
+        at_ = 0;
+        return !buffer_.isEmpty();
+    }
+
+    QIODevice& device_;
+    QByteArray buffer_;
+    qint64 at_ = 0;
+};
+
+// The next marker's code as libjpeg finds it: it skips any bytes that are
+// not 0xFF (with a warning), any number of fill bytes 0xFF, and a 0xFF
+// followed by 0 as if it were data.
+std::optional<unsigned char> NextMarker(ByteSource& source) {
+    char byte = 0;
+    for (;;) {
+        if (!source.SkipTo('\xFF')) {
+            return std::nullopt;
+        }
+        do {
+            if (!source.ReadBytes(&byte, 1)) {
+                return std::nullopt;
+            }
+        } while (byte == '\xFF');
+        if (byte != 0) {
+            return static_cast<unsigned char>(byte);
+        }
+    }
 }
 
 std::optional<JpegFrame> ReadFrame(QIODevice& device) {
+    ByteSource source(device);
     char start[2];
-    if (!ReadBytes(device, start, 2) || start[0] != '\xFF' || start[1] != '\xD8') {
+    if (!source.ReadBytes(start, 2) || start[0] != '\xFF' || start[1] != '\xD8') {
         return std::nullopt;
     }
     for (;;) {
-        char byte = 0;
-        if (!ReadBytes(device, &byte, 1) || byte != '\xFF') {
+        const std::optional<unsigned char> code = NextMarker(source);
+        if (!code) {
             return std::nullopt;
         }
-        // Any number of fill bytes may come before the marker's code.
-        while (byte == '\xFF') {
-            if (!ReadBytes(device, &byte, 1)) {
-                return std::nullopt;
-            }
-        }
-        const auto marker = static_cast<unsigned char>(byte);
+        const unsigned char marker = *code;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             continue; // markers without a segment
         }
@@ -37,7 +108,7 @@ std::optional<JpegFrame> ReadFrame(QIODevice& device) {
             return std::nullopt; // the pixels or the end, and no frame header
         }
         char lengthBytes[2];
-        if (!ReadBytes(device, lengthBytes, 2)) {
+        if (!source.ReadBytes(lengthBytes, 2)) {
             return std::nullopt;
         }
         const int length = qFromBigEndian<quint16>(lengthBytes);
@@ -47,14 +118,14 @@ std::optional<JpegFrame> ReadFrame(QIODevice& device) {
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (!frame) {
-            if (!device.seek(device.pos() + length - 2)) {
+            if (!source.Skip(length - 2)) {
                 return std::nullopt;
             }
             continue;
         }
         // Precision, height, width, components; then three bytes a component.
         char header[6];
-        if (length < 8 || !ReadBytes(device, header, 6)) {
+        if (length < 8 || !source.ReadBytes(header, 6)) {
             return std::nullopt;
         }
         const qint64 height = qFromBigEndian<quint16>(header + 1);
@@ -70,7 +141,7 @@ std::optional<JpegFrame> ReadFrame(QIODevice& device) {
         std::vector<Sampling> components;
         for (int i = 0; i < count; ++i) {
             char component[3];
-            if (!ReadBytes(device, component, 3)) {
+            if (!source.ReadBytes(component, 3)) {
                 return std::nullopt;
             }
             const int factors = static_cast<unsigned char>(component[1]);

@@ -40,8 +40,15 @@ PhotoRead ReadJpegPhoto(PhotoFile& photo, QImageReader* reader) {
     // The decoder then works on a fraction of the coefficients. The size
     // applies to the stored image; the turn comes after.
     const QSize reduced = ReducedJpegSize(stored, photo.decoded);
-    const QSize decodedSize = reduced.isValid() ? reduced : stored;
-    if (qint64{decodedSize.width()} * decodedSize.height() * 4 > MaxScaledJpegBytes ||
+    // Bounded by the larger of the two reads, so that the conversion and the
+    // crop reading accept the same photos: a long thin one is reduced less
+    // for a picture, a square one less for cutting.
+    const auto decodedBytes = [stored](DecodedSide side) {
+        const QSize size = ReducedJpegSize(stored, side);
+        const QSize decodedSize = size.isValid() ? size : stored;
+        return qint64{decodedSize.width()} * decodedSize.height() * 4;
+    };
+    if (std::max(decodedBytes(ForPicture), decodedBytes(ForCutting)) > MaxScaledJpegBytes ||
         (jpegFrame && jpegFrame->progressive && jpegFrame->coefficientBytes > MaxDecodedBytes)) {
         return Refused({PhotoProblemKind::TooLarge, stored});
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/WholeDecoding.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,6 +27,7 @@ enum class PhotoProblemKind {
     TooLargeWhole, // too many pixels for a format that is decoded whole
     NoHeifLibrary, // a HEIF photo, and libheif is not installed
     NoHeifDecoder, // libheif is, without the decoder for the photo's codec
+    ReaderFailed,  // the photo reader crashed, hung or ran out of memory
 };
 
 // A problem with the facts its message names.
@@ -53,6 +56,11 @@ struct DecodedSide {
     bool longer;
     qint64 wanted;
 };
+
+// For a picture: twice a picture's side, so the final scaling still averages
+// over several pixels. For cutting: the working copy's longer side.
+inline constexpr DecodedSide ForPicture{false, 2 * PictureSide};
+inline constexpr DecodedSide ForCutting{true, WorkingPhotoSide};
 
 // A photo opened for its format's reader.
 struct PhotoFile {

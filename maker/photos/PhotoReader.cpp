@@ -11,9 +11,6 @@
 
 namespace tandolo {
 
-namespace {
-
-// Opens the photo for reading if it is a regular file of sane size.
 PhotoProblem OpenPhoto(const QString& path, QFile& file) {
     switch (OpenRegularFile(path, MaxPhotoFileBytes, file)) {
     case FileProblem::None:
@@ -30,8 +27,6 @@ PhotoProblem OpenPhoto(const QString& path, QFile& file) {
     return {PhotoProblemKind::Unopenable};
 }
 
-} // namespace
-
 PhotoRead ReadUpright(const QString& photoPath, DecodedSide decoded) {
     if (photoPath.isEmpty()) {
         return Refused(PhotoProblemKind::NoPhoto);
@@ -41,19 +36,30 @@ PhotoRead ReadUpright(const QString& photoPath, DecodedSide decoded) {
         problem.kind != PhotoProblemKind::None) {
         return Refused(problem);
     }
+    return ReadOpenPhoto(file, decoded);
+}
+
+PhotoRead ReadOpenPhoto(QFile& file, DecodedSide decoded) {
     PhotoFile photo{file, file.peek(256), decoded};
     for (const PhotoFormat& format : PhotoFormats()) {
         if (format.isMine != nullptr && format.isMine(photo.head)) {
             return format.read(photo, nullptr);
         }
     }
+    // From the header on: libjpeg tells of bytes it skipped before the frame
+    // header while it reads the header.
+    const DecoderWarnings warnings;
     // No format given: Qt's reader tells it by the content, whatever the name.
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QByteArray qtName = reader.format();
     for (const PhotoFormat& format : PhotoFormats()) {
         if (format.qtName != nullptr && qtName == format.qtName) {
-            return format.read(photo, &reader);
+            PhotoRead read = format.read(photo, &reader);
+            if (!read.image.isNull() && warnings.SawDamage()) {
+                return Refused(PhotoProblemKind::Damaged);
+            }
+            return read;
         }
     }
     return Refused(PhotoProblemKind::Unreadable);

@@ -14,6 +14,12 @@ namespace tandolo {
 // damaged or incomplete ones after. Safe to call from several threads at once.
 PhotoRead ReadUpright(const QString& photoPath, DecodedSide decoded);
 
+// Opens the photo for reading if it is a regular file of sane size.
+PhotoProblem OpenPhoto(const QString& path, QFile& file);
+
+// Reads an opened photo as ReadUpright does: the photo reader's part.
+PhotoRead ReadOpenPhoto(QFile& file, DecodedSide decoded);
+
 // Sets Qt's bound on every image a decoder allocates, which is one setting
 // for the whole process, to what photos need, and routes the decoders'
 // warnings to the readers instead of the terminal. The picture maker calls

@@ -15,6 +15,11 @@ public:
 
     // How many decodes hold a turn now: 0 or 1.
     static int InProgress();
+
+    // In a photo reader process the turns are the maker's: each decode that
+    // needs one asks for it through `ask`, which returns once it is given,
+    // and holds it until the reader ends.
+    static void AskTurnsThrough(void (*ask)());
 };
 
 } // namespace tandolo

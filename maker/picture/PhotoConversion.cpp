@@ -1,5 +1,6 @@
 #include "maker/picture/PhotoConversion.h"
 
+#include "maker/photos/HeifPhoto.h"
 #include "maker/wording/Messages.h"
 #include "picturefiles/PicturePlaces.h"
 
@@ -10,10 +11,9 @@ namespace tandolo {
 
 namespace {
 
-// Twice a picture's side, so the final scaling still averages over several
-// pixels.
-constexpr DecodedSide ForPicture{false, 2 * PictureSide};
-constexpr DecodedSide ForCutting{true, WorkingPhotoSide};
+// What the reader's fresh memory is filled with for the second read of a
+// HEIF photo; any byte but the allocators' own fills.
+constexpr int UnwrittenFill = 0x5A;
 
 // Brings the image into a format the smooth scaler takes as it is, converting
 // in place where Qt can, so a large photo is not held twice.
@@ -36,6 +36,19 @@ void PrepareForScaling(QImage& image) {
     }
 }
 
+void ToSRgb(QImage& image) {
+    if (!image.colorSpace().isValid() || image.colorSpace() == QColorSpace::SRgb) {
+        return;
+    }
+    // Qt 6.4 turns premultiplied 16-bit pixels back into colours to look
+    // them up in the colour space's tables, and where smooth scaling left a
+    // colour above its alpha the index lies past the table's end.
+    if (image.format() == QImage::Format_RGBA64_Premultiplied) {
+        image.convertTo(QImage::Format_RGBA64);
+    }
+    image.convertToColorSpace(QColorSpace::SRgb);
+}
+
 // Transparent parts are laid on white; the result has no alpha channel.
 QImage OnWhite(const QImage& image) {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -54,10 +67,11 @@ QImage OnWhite(const QImage& image) {
     return result;
 }
 
-// Reads the photo upright, decoded as small as `decoded` allows where the
-// decoder can scale, and says in German what went wrong or is to be noted.
-UprightPhoto ReadPhoto(const QString& photoPath, DecodedSide decoded) {
-    PhotoRead read = ReadUpright(photoPath, decoded);
+// Reads the opened photo upright, decoded as small as `decoded` allows
+// where the decoder can scale, and says in German what went wrong or is to
+// be noted.
+UprightPhoto ReadOpen(QFile& file, const QString& photoPath, DecodedSide decoded) {
+    PhotoRead read = ReadOpenPhoto(file, decoded);
     if (read.image.isNull()) {
         return {QImage(), PhotoProblemText(photoPath, read.problem)};
     }
@@ -82,9 +96,7 @@ QImage CutPicture(QImage upright, const PhotoCrop& crop) {
     square.setColorSpace(upright.colorSpace());
     QImage scaled =
         square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.colorSpace().isValid() && scaled.colorSpace() != QColorSpace::SRgb) {
-        scaled.convertToColorSpace(QColorSpace::SRgb);
-    }
+    ToSRgb(scaled);
     if (crop.quarterTurns % 4 != 0) {
         // Turning the small picture rather than the photo: the same pixels.
         scaled = scaled.transformed(QTransform().rotate(90.0 * crop.quarterTurns));
@@ -94,15 +106,48 @@ QImage CutPicture(QImage upright, const PhotoCrop& crop) {
 }
 
 ConvertedPhoto ConvertPhoto(const QString& photoPath) {
-    UprightPhoto read = ReadPhoto(photoPath, ForPicture);
-    if (read.image.isNull()) {
-        return {QImage(), std::move(read.problem)};
-    }
-    return {CutPicture(std::move(read.image), PhotoCrop{}), QString(), std::move(read.note)};
+    UprightPhoto read = ReadPhoto(photoPath, PhotoUse::Picture);
+    return {std::move(read.image), std::move(read.problem), std::move(read.note)};
 }
 
 UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
-    UprightPhoto read = ReadPhoto(photoPath, ForCutting);
+    return ReadPhoto(photoPath, PhotoUse::Cutting);
+}
+
+UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use) {
+    if (photoPath.isEmpty()) {
+        return {QImage(), PhotoProblemText(photoPath, {PhotoProblemKind::NoPhoto})};
+    }
+    QFile file;
+    if (const PhotoProblem problem = OpenPhoto(photoPath, file);
+        problem.kind != PhotoProblemKind::None) {
+        return {QImage(), PhotoProblemText(photoPath, problem)};
+    }
+    const bool heif = IsHeifFile(file.peek(256));
+    ReaderAnswer read = ReadInReaderProcess(file, photoPath, use);
+    // libde265 reports success for some damaged HEVC pictures and leaves
+    // parts of them unwritten; a second read with the reader's fresh memory
+    // filled otherwise shows other pixels there.
+    if (!read.image.isNull() && heif &&
+        ReadInReaderProcess(file, photoPath, use, UnwrittenFill).image != read.image) {
+        return {QImage(), PhotoProblemText(photoPath, {PhotoProblemKind::Damaged})};
+    }
+    if (read.image.isNull() && read.problem.isEmpty()) {
+        read.problem = PhotoProblemText(photoPath, {PhotoProblemKind::ReaderFailed});
+    }
+    return {std::move(read.image), std::move(read.problem), std::move(read.note)};
+}
+
+UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use) {
+    if (use == PhotoUse::Picture) {
+        UprightPhoto read = ReadOpen(file, photoPath, ForPicture);
+        if (!read.image.isNull()) {
+            read.image = CutPicture(std::move(read.image), PhotoCrop{});
+        }
+        read.turn.reset();
+        return read;
+    }
+    UprightPhoto read = ReadOpen(file, photoPath, ForCutting);
     QImage& image = read.image;
     if (image.isNull()) {
         return read;
@@ -116,6 +161,8 @@ UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
         image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
+    // The maker reads no colour profile the photo brought.
+    ToSRgb(image);
     read.turn.reset();
     return read;
 }

@@ -2,9 +2,11 @@
 
 #include "maker/photos/PhotoFormats.h"
 #include "maker/photos/PhotoReader.h"
+#include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoCrop.h"
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -39,10 +41,19 @@ struct UprightPhoto {
     // A photo decoded whole keeps its turn while its image is this large.
     std::shared_ptr<WholeDecoding> turn = {};
 };
-inline constexpr int WorkingPhotoSide = 1600;
 
 // Reads a photo as ConvertPhoto does, with the same checks and messages.
 UprightPhoto ReadWorkingPhoto(const QString& photoPath);
+
+// Opens the photo here, a regular file of sane size, and has it decoded in a
+// photo reader process of its own (see PhotoReaderProcess.h): a decoder
+// that crashes, hangs or runs out of memory costs this photo only, with the
+// message "„…“ ließ sich nicht lesen.".
+UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use);
+
+// Decodes an opened photo in this process: the photo reader's work. Call
+// PreparePhotoDecoding first.
+UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use);
 
 // The picture of the crop's part of the upright photo: turned, scaled
 // smoothly to 80 x 80, transparent parts on white, RGB888. ConvertPhoto gives

@@ -27,6 +27,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <iterator>
 
@@ -75,6 +76,7 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
     connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
     connect(&intake_, &PhotoIntake::Progress, this, &MakerWindow::ConversionProgress);
     connect(&intake_, &PhotoIntake::Finished, this, &MakerWindow::BatchFinished);
+    connect(&cropRead_, &QFutureWatcherBase::finished, this, &MakerWindow::CropPhotoRead);
     for (int place = 0; place < PlaceCount; ++place) {
         ShowPlace(place);
     }
@@ -88,6 +90,10 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
 MakerWindow::~MakerWindow() {
     // The intake reports into this window; stop it before the controls go.
     intake_.Cancel();
+    if (ReadingForCrop()) {
+        cropRead_.waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void MakerWindow::CreateControls() {
@@ -113,7 +119,7 @@ void MakerWindow::CreateControls() {
                 [this, place](bool chosen) { ChoosePlace(place, chosen); });
         connect(tile, &PlaceTile::Opened, this, [this, place] { CropPlace(place); });
         connect(tile, &PlaceTile::customContextMenuRequested, this, [this, tile](QPoint at) {
-            if (Converting() || editor_ != nullptr) {
+            if (Converting() || Cropping()) {
                 return;
             }
             QMenu menu(this);
@@ -266,7 +272,7 @@ void MakerWindow::AddPhotos(const QStringList& photos) {
 }
 
 void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringList problems) {
-    if (Converting() || editor_ != nullptr) {
+    if (Converting() || Cropping()) {
         return;
     }
     if (photos.isEmpty()) {
@@ -337,19 +343,35 @@ void MakerWindow::BatchFinished() {
 }
 
 void MakerWindow::CropPlace(int place) {
-    if (Converting() || editor_ != nullptr || !Croppable(place)) {
+    if (Converting() || Cropping() || !Croppable(place)) {
         return;
     }
-    const PhotoSource source = edits_.Source(place);
+    // Read off the window's thread: a large or slow photo takes a while, and
+    // the window keeps drawing and answering meanwhile, with every edit held
+    // back until the editor is open.
+    cropPlace_ = place;
+    statusBeforeCrop_ = StatusText();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    UprightPhoto photo = ReadWorkingPhoto(source.photo);
+    SetStatus(QStringLiteral("Das Foto für „%1“ wird gelesen …").arg(PlaceCaption(place)));
+    UpdateButtons();
+    cropRead_.setFuture(QtConcurrent::run(
+        [photo = edits_.Source(place).photo] { return ReadWorkingPhoto(photo); }));
+}
+
+void MakerWindow::CropPhotoRead() {
+    const int place = cropPlace_;
+    cropPlace_ = NoStartPlace;
     QApplication::restoreOverrideCursor();
+    UprightPhoto photo = cropRead_.result();
+    const PhotoSource source = edits_.Source(place);
     if (photo.image.isNull()) {
         SetProblems({photo.problem});
         SetStatus(
             QStringLiteral("„%1“ lässt sich nicht neu zuschneiden.").arg(PlaceCaption(place)));
+        UpdateButtons();
         return;
     }
+    SetStatus(statusBeforeCrop_);
     editor_ = new CropEditor(PlaceCaption(place), std::move(photo.image), source.crop, this);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
     // The place shows the picture as it is being cut.
@@ -366,6 +388,8 @@ void MakerWindow::CropPlace(int place) {
 void MakerWindow::CropFinished(int place, bool accepted) {
     CropEditor* editor = editor_;
     editor_ = nullptr;
+    // The keyboard comes back here, for the window's shortcuts.
+    activateWindow();
     PhotoSource source = edits_.Source(place);
     if (accepted && editor != nullptr && editor->Crop() != source.crop) {
         // A new crop, like a new photo, must not look like another place.
@@ -396,7 +420,7 @@ void MakerWindow::RemoveChosenPlace() {
 }
 
 void MakerWindow::RemovePlace(int place) {
-    if (Converting() || editor_ != nullptr || !Removable(place)) {
+    if (Converting() || Cropping() || !Removable(place)) {
         return;
     }
     edits_.BeginStep();
@@ -416,7 +440,7 @@ void MakerWindow::RemovePlace(int place) {
 }
 
 void MakerWindow::Undo() {
-    if (Converting() || editor_ != nullptr) {
+    if (Converting() || Cropping()) {
         return;
     }
     const std::vector<int> places = edits_.Undo();
@@ -435,7 +459,7 @@ void MakerWindow::Undo() {
 }
 
 bool MakerWindow::Save() {
-    if (Converting() || editor_ != nullptr) {
+    if (Converting() || Cropping()) {
         return false;
     }
     const QStringList problems = edits_.Save();
@@ -563,7 +587,7 @@ int MakerWindow::PlaceAt(QPoint at) const {
 }
 
 bool MakerWindow::TakesDrop(const QMimeData* dropped) const {
-    if (Converting() || editor_ != nullptr || dropped == nullptr || !dropped->hasUrls()) {
+    if (Converting() || Cropping() || dropped == nullptr || !dropped->hasUrls()) {
         return false;
     }
     const QList<QUrl> urls = dropped->urls();
@@ -649,7 +673,7 @@ bool MakerWindow::Removable(int place) const {
 }
 
 void MakerWindow::UpdateButtons() {
-    const bool idle = !Converting() && editor_ == nullptr;
+    const bool idle = !Converting() && !Cropping();
     choose_->setEnabled(idle);
     crop_->setEnabled(idle && Croppable(ChosenPlace()));
     remove_->setEnabled(idle && Removable(ChosenPlace()));

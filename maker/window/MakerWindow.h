@@ -6,6 +6,7 @@
 #include "maker/places/PlaceEdits.h"
 #include "maker/window/PlaceTile.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -49,6 +50,8 @@ public:
     QScrollArea* PlacesArea() const { return placesArea_; }
     // The open crop editor, or null.
     CropEditor* Editor() const { return editor_; }
+    // The photo to crop is being read, off the window's thread.
+    bool ReadingForCrop() const { return cropPlace_ != NoStartPlace; }
     QString StatusText() const;
     QString ProblemsText() const;
     const PlaceEdits& Edits() const { return edits_; }
@@ -62,7 +65,8 @@ public:
     // The same from the given place on (NoStartPlace: the free places), with
     // problems found before converting listed first.
     void AddPhotos(const QStringList& photos, int startPlace, QStringList problems = {});
-    // Opens the crop editor for a place holding a new photo; returns at once.
+    // Opens the crop editor for a place holding a new photo once its photo
+    // is read; returns at once.
     void CropPlace(int place);
     // A new photo goes, so the place shows what it held before; an own
     // picture makes way for the shipped one.
@@ -100,7 +104,10 @@ private:
     bool Croppable(int place) const;
     bool TakesDrop(const QMimeData* dropped) const;
     void MarkDropTarget(int place);
+    void CropPhotoRead();
     void CropFinished(int place, bool accepted);
+    // Cropping or about to: the photo being read or the editor open.
+    bool Cropping() const { return editor_ != nullptr || ReadingForCrop(); }
     void PhotoTaken(int index);
     void ConversionProgress(int done, int total);
     // Marks the places that look alike and names them below the places.
@@ -126,6 +133,9 @@ private:
     QLabel* status_ = nullptr;
     QPlainTextEdit* problems_ = nullptr;
     QPointer<CropEditor> editor_;
+    QFutureWatcher<UprightPhoto> cropRead_;
+    int cropPlace_ = NoStartPlace; // the place whose photo is being read
+    QString statusBeforeCrop_;
     bool fitted_ = false;
 
     QString lastFolder_;

@@ -25,10 +25,8 @@ QString AsJpegOrSmaller() {
 
 QString TooLarge(const QString& path, QSize size, const QString& instead) {
     return QStringLiteral("%1 ist zu groß (%2 × %3 Pixel). %4")
-        .arg(QuotedName(path))
-        .arg(size.width())
-        .arg(size.height())
-        .arg(instead);
+        .arg(QuotedName(path), QString::number(size.width()), QString::number(size.height()),
+             instead);
 }
 
 } // namespace
@@ -50,7 +48,8 @@ QString PhotoProblemText(const QString& photoPath, const PhotoProblem& problem) 
     case PhotoProblemKind::NotAFile:
         return QStringLiteral("%1 ist keine Datei.").arg(photo);
     case PhotoProblemKind::FileTooLarge:
-        return QStringLiteral("%1 ist zu groß (%2 MB).").arg(photo).arg(problem.fileBytes >> 20);
+        return QStringLiteral("%1 ist zu groß (%2 MB).")
+            .arg(photo, QString::number(problem.fileBytes >> 20));
     case PhotoProblemKind::Unopenable:
         return QStringLiteral("%1 lässt sich nicht öffnen.").arg(photo);
     case PhotoProblemKind::Unreadable:
@@ -66,6 +65,8 @@ QString PhotoProblemText(const QString& photoPath, const PhotoProblem& problem) 
         return QStringLiteral("%1 lässt sich nicht lesen: Für HEIC- und AVIF-Fotos "
                               "fehlt das Debian-Paket „libheif1“.")
             .arg(photo);
+    case PhotoProblemKind::ReaderFailed:
+        return QStringLiteral("%1 ließ sich nicht lesen.").arg(photo);
     case PhotoProblemKind::NoHeifDecoder:
         return QStringLiteral("%1 lässt sich nicht lesen: libheif fehlt der Decoder "
                               "dafür (Debian-Paket „%2“).")
@@ -76,10 +77,9 @@ QString PhotoProblemText(const QString& photoPath, const PhotoProblem& problem) 
 }
 
 QString SmallPhotoText(const QString& photoPath, QSize size) {
+    // One arg() for all: a name holding "%2" must not take the place of a number.
     return QStringLiteral("%1 ist nur %2 × %3 Pixel groß; das Bild wird unscharf aussehen.")
-        .arg(QuotedName(photoPath))
-        .arg(size.width())
-        .arg(size.height());
+        .arg(QuotedName(photoPath), QString::number(size.width()), QString::number(size.height()));
 }
 
 QString NoPictureText(const QString& photoPath) {

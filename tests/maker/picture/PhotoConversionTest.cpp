@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <functional>
@@ -573,6 +574,101 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadablePhoto, ::testing::ValuesIn(UnreadableC
                          [](const ::testing::TestParamInfo<UnreadableCase>& row) {
                              return CaseName(row.param.name);
                          });
+
+// A browser names a saved photo after its address, "%2C" for a comma: the
+// messages show the name as it is, with the numbers in their places.
+struct PercentName {
+    const char* name;
+    bool tooLarge;
+};
+
+class PhotoNamedWithPercent : public PhotoConversion,
+                              public ::testing::WithParamInterface<PercentName> {};
+
+TEST_P(PhotoNamedWithPercent, KeepsTheNameInTheMessage) {
+    const PercentName c = GetParam();
+    const QString name = QString::fromUtf8(c.name);
+    const QByteArray small = Encoded(Scene({60, 45}), "jpeg");
+    const QString photo =
+        Photo(c.name, c.tooLarge ? test::WithJpegSize(small, 60000, 60000) : small);
+    const QString expected =
+        c.tooLarge ? QStringLiteral("„%1“ ist zu groß (60000 × 60000 Pixel). Verkleinert lässt "
+                                    "es sich verwenden.")
+                         .arg(name)
+                   : QStringLiteral("„%1“ ist nur 60 × 45 Pixel groß; das Bild wird unscharf "
+                                    "aussehen.")
+                         .arg(name);
+    const ConvertedPhoto converted = ConvertPhoto(photo);
+    EXPECT_EQ(c.tooLarge ? converted.problem : converted.note, expected);
+    const UprightPhoto working = ReadWorkingPhoto(photo);
+    EXPECT_EQ(c.tooLarge ? working.problem : working.note, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PhotoNamedWithPercent,
+                         ::testing::Values(PercentName{"Bild%2CStrand.jpg", false},
+                                           PercentName{"Bild%3.jpg", false},
+                                           PercentName{"%4%2%3.jpg", true},
+                                           PercentName{"Bild%2CStrand%2C2.jpg", true}));
+
+// Files that once broke the photo path, made by
+// tests/fuzz/photo-regressions/make.py. Each is read five times to be
+// converted and as a working copy: the same pixels every time, or the same
+// problem, and the conversion and the crop reading agree.
+struct Regression {
+    const char* file;
+    const char* problem; // after the quoted name; empty where it converts
+};
+
+class PhotoRegression : public PhotoConversion, public ::testing::WithParamInterface<Regression> {};
+
+TEST_P(PhotoRegression, GivesTheSameOutcomeEveryTime) {
+    const Regression c = GetParam();
+    const QString photo =
+        QDir(QStringLiteral(TANDOLO_TEST_PHOTO_REGRESSIONS)).filePath(QString::fromUtf8(c.file));
+    const QString problem = *c.problem == '\0'
+                                ? QString()
+                                : QStringLiteral("„%1“ %2").arg(QString::fromUtf8(c.file),
+                                                                QString::fromUtf8(c.problem));
+    const ConvertedPhoto first = ConvertPhoto(photo);
+    ASSERT_EQ(first.problem, problem);
+    EXPECT_EQ(first.picture.isNull(), !problem.isEmpty());
+    const UprightPhoto firstWorking = ReadWorkingPhoto(photo);
+    ASSERT_EQ(firstWorking.problem, problem);
+    if (!firstWorking.image.isNull()) {
+        EXPECT_EQ(CutPicture(firstWorking.image, {}).size(), QSize(80, 80));
+    }
+    for (int round = 0; round < 4; ++round) {
+        test::StderrCapture stderrCapture;
+        const ConvertedPhoto again = ConvertPhoto(photo);
+        EXPECT_EQ(again.problem, problem);
+        EXPECT_EQ(again.picture, first.picture) << "in round " << round;
+        const UprightPhoto working = ReadWorkingPhoto(photo);
+        EXPECT_EQ(working.problem, problem);
+        EXPECT_EQ(working.image, firstWorking.image) << "in round " << round;
+        EXPECT_EQ(stderrCapture.Text(), "") << "decoder messages reached the terminal";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PhotoRegression,
+    ::testing::Values(
+        // Premultiplied 16-bit pixels made Qt's colour conversion read past
+        // its tables.
+        Regression{"sixteen-bit-transparent-with-colour-space.png", ""},
+        // Bytes before the frame header hid it from the memory bound, and
+        // libjpeg held 600 MB for the coefficients.
+        Regression{"stray-bytes-before-a-large-frame.jpg",
+                   "ist zu groß (10000 × 10000 Pixel). Verkleinert lässt es sich verwenden."},
+        Regression{"stray-bytes-before-the-frame.jpg", "ist beschädigt oder unvollständig."},
+        Regression{"fill-bytes-before-the-frame.jpg", ""},
+        // libde265 left parts of the picture unwritten and said nothing.
+        Regression{"damaged.heic", "ist beschädigt oder unvollständig."}),
+    [](const ::testing::TestParamInfo<Regression>& param) {
+        std::string name = param.param.file;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
 
 // The window converts in a worker thread while it may convert elsewhere too.
 TEST_F(PhotoConversion, GivesTheSamePicturesFromSeveralThreadsAtOnce) {

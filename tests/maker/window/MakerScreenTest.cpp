@@ -203,8 +203,8 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
 
     // The crop editor too.
     window.CropPlace(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Editor() != nullptr; }, 30000));
     CropEditor* editor = window.Editor();
-    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     Settle(600);
     EXPECT_TRUE(free.contains(editor->frameGeometry()))

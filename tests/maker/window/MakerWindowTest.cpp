@@ -5,6 +5,7 @@
 #include "maker/window/MakerWindow.h"
 
 #include "maker/crop/CropView.h"
+#include "maker/photos/PhotoReaderProcess.h"
 #include "maker/picture/PhotoConversion.h"
 #include "maker/window/MakerWindowFixture.h"
 #include "picturefiles/PictureLoader.h"
@@ -429,8 +430,8 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     doubleClick(2);
     EXPECT_EQ(window->Editor(), nullptr);
     doubleClick(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
     CropEditor* editor = window->Editor();
-    ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(window->Tile(1)->isChecked()) << "the double click left the place chosen";
     EXPECT_FALSE(window->UndoButton()->isEnabled());
     EXPECT_FALSE(window->ChooseButton()->isEnabled());
@@ -460,7 +461,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
 
     ASSERT_TRUE(window->CropButton()->isEnabled());
     QTest::mouseClick(window->CropButton(), Qt::LeftButton);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
     cutRed(window->Editor());
     QTest::keyClick(window->Editor()->View(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
@@ -472,11 +473,12 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
 
     // Opened again, it goes on from the square chosen.
     QTest::mouseClick(window->CropButton(), Qt::LeftButton);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
     EXPECT_EQ(window->Editor()->Crop(), chosen);
     QTest::keyClick(window->Editor()->View(), Qt::Key_R);
     QTest::keyClick(window->Editor()->View(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << "the keyboard came back";
 
     // The new crop is one step back; the photo itself the next.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -489,6 +491,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     ASSERT_TRUE(AddAndWait(*window, {photo}));
     ASSERT_TRUE(QFile::remove(photo));
     window->CropPlace(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingForCrop(); }, 30000));
     EXPECT_EQ(window->Editor(), nullptr);
     EXPECT_EQ(window->ProblemsText(), QStringLiteral("„szene.png“ wurde nicht gefunden."));
     EXPECT_TRUE(test::ShowsScene(window->Tile(1)->Picture()));
@@ -496,8 +499,43 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     // The window may go while the editor is open.
     ASSERT_TRUE(test::Scene({1200, 800}).save(photo));
     window->CropPlace(1);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
     window.reset();
+}
+
+// The photo to crop is read off the window's thread: while its reader hangs
+// the window shows that it is busy, keeps answering and takes no edit; then
+// it says that the photo could not be read.
+TEST_F(MakerWindowTest, TheWindowAnswersWhileThePhotoToCropIsRead) {
+    using namespace std::chrono_literals;
+    qputenv("TANDOLO_FOTOLESER", TANDOLO_TEST_FAULTY_READER);
+    SetPhotoReaderDeadline(3s);
+    const QString photo = QDir(photos_).filePath(QStringLiteral("langsam.jpg"));
+    test::WriteFile(photo, "gut\n");
+    auto window = Open();
+    ASSERT_TRUE(AddAndWait(*window, {photo}));
+    test::WriteFile(photo, "haengen\n");
+
+    window->CropPlace(1);
+    EXPECT_TRUE(window->ReadingForCrop());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(window->StatusText().endsWith(QStringLiteral(" wird gelesen …")))
+        << window->StatusText().toStdString();
+    EXPECT_FALSE(window->ChooseButton()->isEnabled());
+    EXPECT_FALSE(window->UndoButton()->isEnabled());
+    bool ticked = false;
+    QTimer::singleShot(50, window.get(), [&ticked] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 2000)) << "the window's thread was held up";
+    EXPECT_TRUE(window->ReadingForCrop());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingForCrop(); }, 30000));
+    EXPECT_EQ(window->Editor(), nullptr);
+    EXPECT_EQ(window->ProblemsText(), QStringLiteral("„langsam.jpg“ ließ sich nicht lesen."));
+    EXPECT_TRUE(window->ChooseButton()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    qunsetenv("TANDOLO_FOTOLESER");
+    SetPhotoReaderDeadline(60s);
 }
 
 // A crop is a new picture for its place: one that looks like another place's
@@ -525,7 +563,7 @@ TEST_F(MakerWindowTest, ACropThatLooksLikeAnotherPlaceIsRefused) {
     const QImage before = window->Tile(2)->Picture();
 
     window->CropPlace(2);
-    ASSERT_NE(window->Editor(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
     window->Editor()->View()->SetCrop(PhotoCrop{0, QRectF(0, 0, 0.5, 0.5)});
     EXPECT_TRUE(test::ShowsScene(window->Tile(2)->Picture())) << "the place follows";
     QTest::keyClick(window->Editor()->View(), Qt::Key_Return);

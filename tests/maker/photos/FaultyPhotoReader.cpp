@@ -1,0 +1,99 @@
+// A photo reader that misbehaves as its photo's first word says, in the
+// bounds the real reader sets itself: the maker must come through each
+// misbehaviour with a refused photo, and the bounds must hold.
+#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/photos/PhotoTransfer.h"
+#include "maker/photos/ReaderConfinement.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace tandolo;
+
+void Answer(const ReaderAnswer& read) {
+    const QByteArray answer = reader::Answers + EncodeReadPhoto(read);
+    if (::write(STDOUT_FILENO, answer.constData(), static_cast<std::size_t>(answer.size())) !=
+        static_cast<ssize_t>(answer.size())) {
+        std::_Exit(1);
+    }
+}
+
+void Say(const char* text) {
+    Answer({QImage(), QString::fromUtf8(text)});
+}
+
+ReaderAnswer Picture() {
+    QImage picture(80, 80, QImage::Format_RGB888);
+    picture.fill(Qt::darkGreen);
+    return {picture, QString()};
+}
+
+} // namespace
+
+// Every way out is std::_Exit: the sanitizers' checks at exit would need the
+// files the reader may not open.
+int main() {
+    char word[32] = {};
+    if (::read(STDIN_FILENO, word, sizeof word - 1) <= 0) {
+        std::_Exit(2);
+    }
+    *std::strchr(word, '\n') = '\0';
+    if (!ConfineReader().isEmpty()) {
+        std::_Exit(3);
+    }
+    const std::string what = word;
+    if (what == "absturz") {
+        __builtin_trap();
+    } else if (what == "haengen") {
+        for (;;) {
+            ::pause();
+        }
+    } else if (what == "rechnen") {
+        volatile unsigned long turns = 0;
+        for (;;) {
+            turns = turns + 1UL;
+        }
+    } else if (what == "speicher") {
+        // Four gigabytes, each page touched; past the bound the reader ends.
+        std::vector<char*> blocks;
+        for (int i = 0; i < 64; ++i) {
+            char* block = static_cast<char*>(std::malloc(64 << 20));
+            if (block == nullptr) {
+                std::_Exit(4);
+            }
+            std::memset(block, i, 64 << 20);
+            blocks.push_back(block);
+        }
+        Answer(Picture());
+    } else if (what == "oeffnen") {
+        const int fd = ::open("/etc/hostname", O_RDONLY);
+        Say(fd >= 0 ? "geöffnet" : errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "netz") {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        Say(fd >= 0 ? "geöffnet" : errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "starten") {
+        char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
+        ::execv("/bin/true", arguments);
+        Say(errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "muell") {
+        const char garbage[] = "R\x01\x02\x03 kein Bild";
+        std::_Exit(::write(STDOUT_FILENO, garbage, sizeof garbage) > 0 ? 0 : 1);
+    } else if (what == "falschegroesse") {
+        // Wider than a picture or a working copy may be.
+        ReaderAnswer wrong = Picture();
+        wrong.image = QImage(WorkingPhotoSide + 1, 80, QImage::Format_RGB888);
+        wrong.image.fill(Qt::red);
+        Answer(wrong);
+    } else if (what == "gut") {
+        Answer(Picture());
+    }
+    std::_Exit(0);
+}
