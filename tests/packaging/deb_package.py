@@ -44,6 +44,8 @@ APP_ID = "org.tandolo.tandolo"
 PREFIX = "/usr"
 PROGRAM = PREFIX + "/games/tandolo"
 MAKER = PREFIX + "/games/tandolo-bilder"
+# The maker decodes each photo in this confined helper.
+PHOTO_READER = PREFIX + "/libexec/tandolo/tandolo-fotoleser"
 PICTURE_NAMES = board.PICTURE_NAMES
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
@@ -234,7 +236,7 @@ def contents(args):
 
 
 def check_installed_tree(root, version, program_version):
-    for installed in (PROGRAM, MAKER):
+    for installed in (PROGRAM, MAKER, PHOTO_READER):
         program = inside(root, installed)
         check(os.access(program, os.X_OK), "no executable " + installed)
         kind = run_ok(["file", "-b", program], 30).stdout
@@ -512,7 +514,7 @@ def hardening(args):
         checker.append("--nocfprotection")
     root = unpack(deb, work)
     try:
-        for installed in (PROGRAM, MAKER):
+        for installed in (PROGRAM, MAKER, PHOTO_READER):
             result = run(checker + [inside(root, installed)], 120)
             print((result.stdout + result.stderr).replace(root, ""))
             check(result.returncode == 0, "hardening-check fails on %s" % installed)
