@@ -69,7 +69,6 @@ struct DecodedSide {
 // Twice a picture's side, so the final scaling still averages over several
 // pixels.
 constexpr DecodedSide ForPicture{false, 2 * PictureSide};
-constexpr DecodedSide ForCutting{true, WorkingPhotoSide};
 
 // The size to ask of the JPEG decoder, or an invalid size where it had better
 // decode whole. It scales by n/8 while decoding: asking for the whole pixels
@@ -337,17 +336,18 @@ ConvertedPhoto ConvertPhoto(const QString& photoPath) {
     return {CutPicture(std::move(read.image), PhotoCrop{}), QString(), std::move(read.note)};
 }
 
-UprightPhoto ReadWorkingPhoto(const QString& photoPath) {
-    UprightPhoto read = ReadUpright(photoPath, ForCutting);
+UprightPhoto ReadWorkingPhoto(const QString& photoPath, int longSide) {
+    longSide = std::max(1, longSide);
+    UprightPhoto read = ReadUpright(photoPath, DecodedSide{true, longSide});
     QImage& image = read.image;
     if (image.isNull()) {
         return read;
     }
     PrepareForScaling(image);
-    const int longSide = std::max(image.width(), image.height());
-    if (longSide > WorkingPhotoSide) {
-        const auto reduced = [longSide](int side) {
-            return std::max(1, static_cast<int>(qint64{side} * WorkingPhotoSide / longSide));
+    const int imageSide = std::max(image.width(), image.height());
+    if (imageSide > longSide) {
+        const auto reduced = [imageSide, longSide](int side) {
+            return std::max(1, static_cast<int>(qint64{side} * longSide / imageSide));
         };
         image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);

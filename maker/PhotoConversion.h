@@ -40,8 +40,10 @@ struct UprightPhoto {
 };
 inline constexpr int WorkingPhotoSide = 1600;
 
-// Reads a photo as ConvertPhoto does, with the same checks and messages.
-UprightPhoto ReadWorkingPhoto(const QString& photoPath);
+// Reads a photo as ConvertPhoto does, with the same checks and messages,
+// its longer side at most `longSide` pixels: the working copy by default, a
+// photo's preview where a smaller side is given.
+UprightPhoto ReadWorkingPhoto(const QString& photoPath, int longSide = WorkingPhotoSide);
 
 // The picture of the crop's part of the upright photo: turned, scaled
 // smoothly to 80 x 80, transparent parts on white, RGB888. ConvertPhoto gives
