@@ -1,8 +1,10 @@
 #include "maker/CommandLine.h"
 
 #include "maker/FairBoard.h"
+#include "maker/FolderLock.h"
 #include "maker/Messages.h"
 #include "maker/PhotoConversion.h"
+#include "maker/PhotoIntake.h"
 #include "maker/PlaceEdits.h"
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
@@ -12,8 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tandolo {
@@ -45,6 +49,7 @@ QString Help() {
     const QString folder = OwnPicturesFolder();
     return QStringLiteral(
                "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n"
+               "        tandolo-bilder [-o ORDNER] FOTO-ORDNER...\n"
                "\n"
                "Macht aus Fotos eigene Bilder für Tandolo. Jedes Foto wird nach seiner\n"
                "EXIF-Angabe aufgerichtet, auf das größte Quadrat in seiner Mitte\n"
@@ -54,6 +59,10 @@ QString Help() {
                "oder einem anderen Bild im Ordner (oder des Spiels) zum Verwechseln\n"
                "ähnlich sieht, lässt seinen Buchstaben aus; dort bleibt das bisherige Bild.\n"
                "\n"
+               "Ein Ordner gibt die Fotos in ihm (nicht in seinen Unterordnern), nach ihren\n"
+               "Namen geordnet. Sie füllen die Plätze a bis z der Reihe nach; für ein Foto,\n"
+               "das nicht geht, kommt das nächste. Übrige Fotos werden nur gezählt.\n"
+               "\n"
                "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
                "  -h, --help   diese Hilfe zeigen\n"
                "  --spielen    Tandolo im Ordner der eigenen Bilder starten, sonst in dem\n"
@@ -62,7 +71,8 @@ QString Help() {
                "Fotos: %3\n"
                "Ohne Argumente öffnet sich das Fenster zum Auswählen der Fotos.\n"
                "\n"
-               "Rückgabewert: 0, wenn alle Fotos gespeichert wurden; 1, wenn eines oder\n"
+               "Rückgabewert: 0, wenn alle Fotos gespeichert wurden (bei einem Ordner: wenn\n"
+               "jeder Platz ein Foto bekam oder keines fehlschlug); 1, wenn eines oder\n"
                "mehrere nicht; 2 bei falschem Aufruf.\n")
         .arg(MotifPlaces)
         .arg(folder.isEmpty() ? QStringLiteral("kein Bilder-Ordner bekannt") : folder)
@@ -115,6 +125,77 @@ Call Parse(const QStringList& arguments) {
     return call;
 }
 
+// Notes beside the pictures which photo each new one was made from, so the
+// window offers to cut it again; the others keep what was noted for them.
+void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QString>>& written) {
+    if (written.empty()) {
+        return;
+    }
+    PictureSources sources = ReadPictureSources(folder);
+    for (const auto& [place, photo] : written) {
+        sources[static_cast<std::size_t>(place)] = {QFileInfo(photo).absoluteFilePath(),
+                                                    PhotoCrop{}};
+    }
+    WritePictureSources(folder, sources);
+}
+
+// Fills the places a to z from the photos in order, as the window does: a
+// photo refused leaves its place to the next. Every photo needed is read
+// before anything is written, as for single photos.
+int FillPlaces(const QStringList& photos, const QString& folder) {
+    if (photos.isEmpty()) {
+        Complain(QStringLiteral("Nichts wurde gespeichert."));
+        return ExitSomeFailed;
+    }
+    FairBoard board;
+    board.Set(PlaceEdits(folder, PictureLoader::DefaultShippedFolder()));
+    PhotoIntake intake(photos, PlacesForPhotos(MotifPlaces, NoStartPlace, OccupiedPlaces{}));
+    struct Taken {
+        QString photo;
+        ConvertedPhoto converted;
+        int place;
+    };
+    std::vector<Taken> taken;
+    int refused = 0;
+    while (!intake.Done()) {
+        const QString photo = photos.at(intake.Next());
+        ConvertedPhoto converted = ConvertPhoto(photo);
+        const PhotoIntake::Outcome outcome = intake.Take(converted, board);
+        if (outcome.place == NoStartPlace) {
+            Complain(outcome.problem);
+            ++refused;
+        } else {
+            taken.push_back({photo, std::move(converted), outcome.place});
+        }
+    }
+    int failed = 0;
+    std::vector<std::pair<int, QString>> written;
+    for (const Taken& photo : taken) {
+        if (const QString problem = WritePicture(photo.converted.picture, folder, photo.place);
+            !problem.isEmpty()) {
+            Complain(problem);
+            ++failed;
+            continue;
+        }
+        written.emplace_back(photo.place, photo.photo);
+        Print(stdout, QStringLiteral("%1 → %2\n")
+                          .arg(photo.photo, QDir(folder).filePath(PictureFileName(photo.place))));
+        if (!photo.converted.note.isEmpty()) {
+            Complain(photo.converted.note);
+        }
+    }
+    RememberPhotos(folder, written);
+    if (intake.LeftOver() > 0) {
+        Complain(LeftOverText(intake.LeftOver()));
+    }
+    for (const LookAlikePair& pair : board.LookAlikes()) {
+        Complain(
+            QStringLiteral("Achtung: %1").arg(PlacesLookAlikeText(pair.place, pair.otherPlace)));
+    }
+    const bool placesOpen = !intake.OpenPlaces().empty();
+    return failed > 0 || (placesOpen && refused > 0) ? ExitSomeFailed : ExitSuccess;
+}
+
 } // namespace
 
 int RunCommandLine(const QStringList& arguments) {
@@ -134,7 +215,9 @@ int RunCommandLine(const QStringList& arguments) {
     if (call.photos.isEmpty()) {
         return WrongCall(QStringLiteral("Keine Fotos angegeben."));
     }
-    if (call.photos.size() > MotifPlaces) {
+    const bool folders = std::any_of(call.photos.begin(), call.photos.end(),
+                                     [](const QString& path) { return QFileInfo(path).isDir(); });
+    if (!folders && call.photos.size() > MotifPlaces) {
         return WrongCall(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
                                         "(Picturea.bmp bis Picturez.bmp). Nichts wurde "
                                         "gespeichert.")
@@ -148,6 +231,19 @@ int RunCommandLine(const QStringList& arguments) {
     }
     if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
         return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
+    }
+    const FolderLock lock(folder);
+    if (!lock.Held()) {
+        Complain(lock.Problem());
+        return ExitSomeFailed;
+    }
+    if (folders) {
+        QStringList problems;
+        const QStringList photos = PhotosOfChoice(call.photos, problems);
+        for (const QString& problem : problems) {
+            Complain(problem);
+        }
+        return FillPlaces(photos, folder);
     }
 
     // Every photo is read before anything is written, so a photo that lies in
@@ -170,6 +266,7 @@ int RunCommandLine(const QStringList& arguments) {
     }
 
     int failures = 0;
+    std::vector<std::pair<int, QString>> written;
     for (qsizetype i = 0; i < call.photos.size(); ++i) {
         const ConvertedPhoto& photo = converted[static_cast<std::size_t>(i)];
         const int place = FirstMotifPlace + static_cast<int>(i);
@@ -190,12 +287,14 @@ int RunCommandLine(const QStringList& arguments) {
             continue;
         }
         board.Set(place, photo.picture, true);
+        written.emplace_back(place, call.photos[i]);
         Print(stdout, QStringLiteral("%1 → %2\n")
                           .arg(call.photos[i], QDir(folder).filePath(PictureFileName(place))));
         if (!photo.note.isEmpty()) {
             Complain(photo.note);
         }
     }
+    RememberPhotos(folder, written);
     // Pictures that were already there, put in by hand, may look alike too.
     for (const LookAlikePair& pair : board.LookAlikes()) {
         Complain(

@@ -2,19 +2,64 @@
 
 #include "maker/PhotoFormats.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
 namespace tandolo {
 
+namespace {
+
+// Compares names as a parent reads them: runs of digits as numbers, the
+// rest by letter whatever their case.
+int CompareNames(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && a[i].isDigit()) {
+                ++i;
+            }
+            while (j < b.size() && b[j].isDigit()) {
+                ++j;
+            }
+            // Without leading zeros, the longer run is the larger number.
+            QStringView digitsA = QStringView(a).mid(startA, i - startA);
+            QStringView digitsB = QStringView(b).mid(startB, j - startB);
+            while (digitsA.size() > 1 && digitsA.front() == u'0') {
+                digitsA = digitsA.mid(1);
+            }
+            while (digitsB.size() > 1 && digitsB.front() == u'0') {
+                digitsB = digitsB.mid(1);
+            }
+            if (digitsA.size() != digitsB.size()) {
+                return digitsA.size() < digitsB.size() ? -1 : 1;
+            }
+            if (const int order = digitsA.compare(digitsB); order != 0) {
+                return order;
+            }
+            continue;
+        }
+        if (const int order = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive);
+            order != 0) {
+            return order;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) {
+        return i < a.size() ? 1 : -1;
+    }
+    return a.compare(b);
+}
+
+} // namespace
+
 void SortByName(QStringList& paths) {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(paths.begin(), paths.end(), [&collator](const QString& a, const QString& b) {
-        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        return CompareNames(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
     });
 }
 

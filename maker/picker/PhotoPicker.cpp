@@ -8,13 +8,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,7 +38,11 @@ PhotoPicker::PhotoPicker(QWidget* parent, ThumbnailReader read) : QDialog(parent
     up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     up_->setToolTip(QStringLiteral("Zum übergeordneten Ordner"));
     folder_ = new QLineEdit(this);
-    folder_->setReadOnly(true);
+    folder_->setToolTip(QStringLiteral("Einen Ordner eintippen und mit der Eingabetaste öffnen"));
+    // Return here opens the folder typed, rather than taking the photos.
+    folder_->installEventFilter(this);
+    auto* folderLabel = new QLabel(QStringLiteral("&Ordner:"), this);
+    folderLabel->setBuddy(folder_);
     auto* pictures = new QPushButton(QStringLiteral("&Bilder"), this);
     pictures->setToolTip(QStringLiteral("Zum Bilder-Ordner"));
     auto* other = new QPushButton(QStringLiteral("&Anderer Ordner …"), this);
@@ -52,6 +59,7 @@ PhotoPicker::PhotoPicker(QWidget* parent, ThumbnailReader read) : QDialog(parent
     connect(other, &QPushButton::clicked, this, &PhotoPicker::ChooseOtherFolder);
     auto* top = new QHBoxLayout;
     top->addWidget(up_);
+    top->addWidget(folderLabel);
     top->addWidget(folder_, 1);
     top->addWidget(pictures);
     top->addWidget(other);
@@ -82,6 +90,17 @@ PhotoPicker::PhotoPicker(QWidget* parent, ThumbnailReader read) : QDialog(parent
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PhotoPicker::UpdateStatus);
     connect(thumbnails_, &QAbstractItemModel::modelReset, this, &PhotoPicker::UpdateStatus);
+    // What is shown changes with the folder, scrolling and the window's size;
+    // the view has laid it out by the time the timer fires.
+    reading_ = new QTimer(this);
+    reading_->setSingleShot(true);
+    reading_->setInterval(0);
+    connect(reading_, &QTimer::timeout, this, &PhotoPicker::ReadShown);
+    const auto readSoon = [this] { reading_->start(); };
+    connect(thumbnails_, &QAbstractItemModel::modelReset, this, readSoon);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, readSoon);
+    connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, this, readSoon);
+    view_->viewport()->installEventFilter(this);
 
     status_ = new QLabel(this);
     status_->setWordWrap(true);
@@ -152,6 +171,44 @@ void PhotoPicker::accept() {
     }
     RememberPhotoFolder(Folder());
     QDialog::accept();
+}
+
+void PhotoPicker::ReadShown() {
+    const QRect shown = view_->viewport()->rect();
+    std::vector<int> now;
+    std::vector<int> next;
+    const QRect below = shown.translated(0, shown.height());
+    for (int row = 0; row < thumbnails_->rowCount(); ++row) {
+        const QRect at = view_->visualRect(thumbnails_->index(row));
+        if (at.intersects(shown)) {
+            now.push_back(row);
+        } else if (at.intersects(below)) {
+            next.push_back(row);
+        }
+    }
+    thumbnails_->Read(now, 1);
+    thumbnails_->Read(next, 0);
+}
+
+bool PhotoPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        reading_->start();
+    }
+    if (watched == folder_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QString typed = QDir::fromNativeSeparators(folder_->text().trimmed());
+            if (QFileInfo(typed).isDir()) {
+                SetFolder(typed);
+                view_->setFocus();
+            } else {
+                status_->setText(QStringLiteral("Den Ordner „%1“ gibt es nicht.").arg(typed));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PhotoPicker::Opened(const QModelIndex& index) {

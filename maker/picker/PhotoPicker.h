@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace tandolo {
@@ -33,24 +34,31 @@ public:
     QListView* View() const { return view_; }
     PhotoThumbnails* Thumbnails() const { return thumbnails_; }
     QToolButton* UpButton() const { return up_; }
+    QLineEdit* FolderField() const { return folder_; }
     QPushButton* TakeButton() const { return take_; }
     QPushButton* AllButton() const { return all_; }
     QString StatusText() const;
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Opened(const QModelIndex& index);
+    // Asks for the thumbnails shown, then those of the next screen.
+    void ReadShown();
     void ChooseOtherFolder();
     void UpdateStatus();
 
     PhotoThumbnails* thumbnails_ = nullptr;
     QListView* view_ = nullptr;
-    QLineEdit* folder_ = nullptr;
+    QLineEdit* folder_ = nullptr; // shows the folder, or takes one typed
     QToolButton* up_ = nullptr;
     QPushButton* all_ = nullptr;
     QPushButton* take_ = nullptr;
     QLabel* status_ = nullptr;
+    QTimer* reading_ = nullptr;
 };
 
 // Where the desktop's own file dialog goes through its portal (a sandboxed

@@ -96,7 +96,6 @@ QVariant PhotoThumbnails::data(const QModelIndex& index, int role) const {
         if (entry.folder) {
             return QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
         }
-        Ask(index.row());
         if (entry.reading != Reading::Done) {
             return Placeholder();
         }
@@ -113,27 +112,33 @@ QVariant PhotoThumbnails::data(const QModelIndex& index, int role) const {
     }
 }
 
-void PhotoThumbnails::Ask(int row) const {
-    Entry& entry = entries_[static_cast<std::size_t>(row)];
-    if (entry.folder || entry.reading != Reading::NotAsked) {
-        return;
+void PhotoThumbnails::Read(const std::vector<int>& rows, int priority) {
+    for (const int row : rows) {
+        if (row < 0 || row >= rowCount()) {
+            continue;
+        }
+        Entry& entry = entries_[static_cast<std::size_t>(row)];
+        if (entry.folder || entry.reading != Reading::NotAsked) {
+            continue;
+        }
+        entry.reading = Reading::Asked;
+        pool_.start(
+            [this, read = read_, current = currentListing_, listing = listing_, row,
+             path = entry.path, side = side_] {
+                if (current->load() != listing) {
+                    return;
+                }
+                Thumbnail thumbnail = read(path, side);
+                if (current->load() != listing) {
+                    return;
+                }
+                // Delivered on the model's thread; dropped with the model.
+                QMetaObject::invokeMethod(
+                    this, [this, listing, row, thumbnail] { Take(listing, row, thumbnail); },
+                    Qt::QueuedConnection);
+            },
+            priority);
     }
-    entry.reading = Reading::Asked;
-    auto* self = const_cast<PhotoThumbnails*>(this);
-    pool_.start([self, read = read_, current = currentListing_, listing = listing_, row,
-                 path = entry.path, side = side_] {
-        if (current->load() != listing) {
-            return;
-        }
-        Thumbnail thumbnail = read(path, side);
-        if (current->load() != listing) {
-            return;
-        }
-        // Delivered on the model's thread; dropped with the model.
-        QMetaObject::invokeMethod(
-            self, [self, listing, row, thumbnail] { self->Take(listing, row, thumbnail); },
-            Qt::QueuedConnection);
-    });
 }
 
 void PhotoThumbnails::Take(int listing, int row, const Thumbnail& thumbnail) {

@@ -24,9 +24,9 @@ using ThumbnailReader = std::function<Thumbnail(const QString& photoPath, int si
 Thumbnail ReadThumbnail(const QString& photoPath, int side);
 
 // The sub-folders and photos of one folder, the photos with their
-// thumbnails. A thumbnail is read off the window's thread when a view first
-// asks for it, so the photos a parent sees come first, in the order shown;
-// the entries and a placeholder are there at once.
+// thumbnails. Thumbnails are read off the window's thread for the rows asked
+// for, so the photos a parent sees come first, in the order shown; the
+// entries and a placeholder are there at once.
 class PhotoThumbnails final : public QAbstractListModel {
     Q_OBJECT
 
@@ -47,6 +47,9 @@ public:
     bool IsFolder(int row) const;
     // The row's thumbnail has been read, or the photo gave none.
     bool HasThumbnail(int row) const;
+    // Reads the thumbnails of these rows not read or asked for yet, in this
+    // order, before any asked for with a lower priority.
+    void Read(const std::vector<int>& rows, int priority);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -64,23 +67,19 @@ private:
         QString problem = {};
     };
 
-    // Starts reading the row's thumbnail unless it was asked for already.
-    // Called from data(), which the view calls for what it shows.
-    void Ask(int row) const;
     void Take(int listing, int row, const Thumbnail& thumbnail);
     const QPixmap& Placeholder() const;
 
     ThumbnailReader read_;
     int side_;
     QString folder_;
-    // Reading is state, not content: data() asks for thumbnails.
-    mutable std::vector<Entry> entries_;
+    std::vector<Entry> entries_;
     mutable QPixmap placeholder_;
     // Which listing is current, shared with the readers so that those of an
     // earlier folder stop before decoding.
     int listing_ = 0;
     std::shared_ptr<std::atomic<int>> currentListing_;
-    mutable QThreadPool pool_;
+    QThreadPool pool_;
 };
 
 } // namespace tandolo

@@ -74,8 +74,9 @@ TEST_F(FairBoardWindow, APhotoThatLooksLikeAnotherPlaceIsRefusedAndNamed) {
                   Snap(QStringLiteral("flur-nochmal.jpg"), AMomentLater(ChildInRoom(9))),
                   Snap(QStringLiteral("garten.jpg"), ChildInRoom(7))}));
 
-    const std::vector<TileState> states = {TileState::Own, TileState::New, TileState::Shipped,
-                                           TileState::Shipped, TileState::New};
+    // A photo refused leaves its place to the next one.
+    const std::vector<TileState> states = {TileState::Own, TileState::New, TileState::New,
+                                           TileState::Shipped, TileState::Shipped};
     for (int place = 0; place < 5; ++place) {
         EXPECT_EQ(window->Tile(place)->State(), states[static_cast<std::size_t>(place)]) << place;
         EXPECT_FALSE(window->Tile(place)->LooksAlike()) << place;
@@ -86,7 +87,7 @@ TEST_F(FairBoardWindow, APhotoThatLooksLikeAnotherPlaceIsRefusedAndNamed) {
     EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("2 Fotos umgewandelt")))
         << window->StatusText().toStdString();
     ASSERT_TRUE(window->Save());
-    EXPECT_EQ(OwnFiles(), QStringList({"Picture0.bmp", "Picturea.bmp", "Pictured.bmp"}));
+    EXPECT_EQ(OwnFiles(), QStringList({"Picture0.bmp", "Picturea.bmp", "Pictureb.bmp"}));
 }
 
 TEST_F(FairBoardWindow, LookAlikesInTheFolderAreMarkedOnBothPlacesAndSavingSaysSo) {
@@ -122,12 +123,14 @@ TEST_F(FairBoardWindow, SavingSaysWhyInTheWordsOfTheCommandLine) {
         const char* name;
         std::function<std::shared_ptr<void>()> during;
         QString why;
+        int lines; // a reason of the folder's is said once for all pictures
     } cases[] = {
         {"disk full", [] { return std::make_shared<test::FileSizeLimit>(1000); },
-         QStringLiteral("Auf dem Datenträger ist kein Platz mehr.")},
+         QStringLiteral("Auf dem Datenträger ist kein Platz mehr."), 2},
         {"no write permission", [] { return std::make_shared<test::AsOrdinaryUser>(); },
          QStringLiteral("Für den Ordner „%1“ fehlt das Schreibrecht.")
-             .arg(QDir::toNativeSeparators(own_))},
+             .arg(QDir::toNativeSeparators(own_)),
+         1},
     };
     // Open to everyone, the own-pictures folder read-only for the second case.
     for (const QString& folder : {temp_.path(), temp_.filePath(QStringLiteral("Bilder"))}) {
@@ -139,7 +142,8 @@ TEST_F(FairBoardWindow, SavingSaysWhyInTheWordsOfTheCommandLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto window = Open();
-        ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("kueche.jpg"), ChildInRoom(3))}));
+        ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("kueche.jpg"), ChildInRoom(3)),
+                                         Snap(QStringLiteral("bad.jpg"), ChildInRoom(4))}));
         bool saved = true;
         {
             const auto guard = c.during();
@@ -147,6 +151,7 @@ TEST_F(FairBoardWindow, SavingSaysWhyInTheWordsOfTheCommandLine) {
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(window->ProblemsText().endsWith(c.why)) << window->ProblemsText().toStdString();
+        EXPECT_EQ(window->ProblemsText().split(u'\n').size(), c.lines);
         EXPECT_EQ(window->Tile(1)->State(), TileState::New) << "still to be saved";
     }
     ::chmod(QFile::encodeName(own_).constData(), 0755);
