@@ -156,7 +156,8 @@ TEST_F(PhotoPickerTest, ReadsOnlyTheThumbnailsShownOffTheWindowsThreadInTheOrder
     const QMutexLocker lock(&mutex);
     EXPECT_TRUE(offThread);
     ASSERT_GE(asked.size(), 2);
-    EXPECT_EQ(asked.front(), "IMG_1.jpg");
+    // Two are read at once, so either of the first two may be asked first.
+    EXPECT_TRUE(asked.mid(0, 2).contains("IMG_1.jpg")) << asked.join(' ').toStdString();
     // What a window of 800 x 600 shows, not the whole folder.
     EXPECT_LT(asked.size(), 60);
 }
