@@ -1,6 +1,6 @@
 #include "maker/GameStart.h"
 
-#include "maker/Messages.h"
+#include "maker/wording/Messages.h"
 #include "picturefiles/OwnPicturesFolder.h"
 
 #include <QCoreApplication>

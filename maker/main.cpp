@@ -1,8 +1,8 @@
-#include "maker/CommandLine.h"
 #include "maker/GameStart.h"
-#include "maker/MakerWindow.h"
-#include "maker/Messages.h"
-#include "maker/PhotoConversion.h"
+#include "maker/commandline/CommandLine.h"
+#include "maker/picture/PhotoConversion.h"
+#include "maker/window/MakerWindow.h"
+#include "maker/wording/Messages.h"
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
 #include "pictures/ProgramIcon.h"
@@ -13,7 +13,6 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -30,19 +29,19 @@ void StartingWindow(QtMsgType type, const QMessageLogContext&, const QString&) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Become the game with its own pictures, as the game's menu entry starts
-    // it. No GUI application, so it costs little.
-    if (argc == 2 && std::strcmp(argv[1], "--spielen") == 0) {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
-        return tandolo::ReplaceWithGame();
-    }
     tandolo::PreparePhotoDecoding();
     if (argc > 1) {
-        // The command line needs no display, so no GUI application here.
+        // The command line, and becoming the game, need no display, so no
+        // GUI application here: it costs little.
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("tandolo-bilder"));
-        return tandolo::RunCommandLine(QCoreApplication::arguments());
+        const tandolo::MakerCall call = tandolo::ParseCall(QCoreApplication::arguments());
+        if (call.play) {
+            // Become the game with its own pictures, as the game's menu entry
+            // starts it.
+            return tandolo::ReplaceWithGame();
+        }
+        return tandolo::RunCommandLine(call);
     }
 
     const QtMessageHandler previous = qInstallMessageHandler(StartingWindow);
@@ -59,8 +58,11 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qtTexts);
     }
 
-    tandolo::MakerWindow window(tandolo::OwnPicturesFolder(),
-                                tandolo::PictureLoader::DefaultShippedFolder());
+    qint64 game = 0; // the game started last
+    tandolo::MakerWindow window(
+        tandolo::OwnPicturesFolder(), tandolo::PictureLoader::DefaultShippedFolder(),
+        tandolo::ConvertPhoto, [&game] { return tandolo::StartGame(&game); });
+    window.SetGameCheck([&game] { return tandolo::GameRuns(game); });
     window.show();
     return QApplication::exec();
 }

@@ -3,8 +3,8 @@
 // photo the window shows at first has its thumbnail. One line per round.
 //
 //     tandolo-picker-bench FOLDER [ROUNDS]
-#include "maker/PhotoConversion.h"
 #include "maker/picker/PhotoPicker.h"
+#include "maker/picture/PhotoConversion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "maker/picker/PhotoThumbnails.h"
 
-#include "maker/PhotoConversion.h"
-#include "maker/PhotoFolder.h"
+#include "maker/photos/PhotoFolder.h"
+#include "maker/picture/PhotoConversion.h"
 
 #include <QApplication>
 #include <QDir>

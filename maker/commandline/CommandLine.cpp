@@ -1,0 +1,250 @@
+#include "maker/commandline/CommandLine.h"
+
+#include "maker/intake/PhotoIntake.h"
+#include "maker/looks/FairBoard.h"
+#include "maker/photos/PhotoFolder.h"
+#include "maker/picture/PhotoConversion.h"
+#include "maker/places/FolderLock.h"
+#include "maker/places/PictureSources.h"
+#include "maker/places/PlaceEdits.h"
+#include "maker/places/PlaceFilling.h"
+#include "maker/wording/Messages.h"
+#include "picturefiles/OwnPicturesFolder.h"
+#include "picturefiles/PictureLoader.h"
+#include "picturefiles/PicturePlaces.h"
+#include "picturefiles/PictureWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace tandolo {
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitSomeFailed = 1;
+constexpr int ExitWrongCall = 2;
+constexpr int MotifPlaces = PlaceCount - FirstMotifPlace;
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    // Keeps the lines of both streams in order when they share a terminal.
+    std::fflush(stream);
+}
+
+void Complain(const QString& problem) {
+    Print(stderr, QStringLiteral("tandolo-bilder: %1\n").arg(problem));
+}
+
+int WrongCall(const QString& problem) {
+    Complain(problem);
+    Print(stderr, QStringLiteral("Hilfe: tandolo-bilder --help\n"));
+    return ExitWrongCall;
+}
+
+QString Help() {
+    const QString folder = OwnPicturesFolder();
+    return QStringLiteral(
+               "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n"
+               "        tandolo-bilder [-o ORDNER] FOTO-ORDNER...\n"
+               "\n"
+               "Macht aus Fotos eigene Bilder für Tandolo. Jedes Foto wird nach seiner\n"
+               "EXIF-Angabe aufgerichtet, auf das größte Quadrat in seiner Mitte\n"
+               "zugeschnitten und auf 80 × 80 Pixel gebracht; durchsichtige Stellen werden\n"
+               "weiß. Das erste Foto wird zu Picturea.bmp, das zweite zu Pictureb.bmp und\n"
+               "so weiter, höchstens %1 Fotos. Ein Foto, das sich nicht umwandeln lässt\n"
+               "oder einem anderen Bild im Ordner (oder des Spiels) zum Verwechseln\n"
+               "ähnlich sieht, lässt seinen Buchstaben aus; dort bleibt das bisherige Bild.\n"
+               "\n"
+               "Ein Ordner gibt die Fotos in ihm (nicht in seinen Unterordnern), nach ihren\n"
+               "Namen geordnet. Sie füllen die Plätze a bis z der Reihe nach; für ein Foto,\n"
+               "das nicht geht, kommt das nächste. Übrige Fotos werden nur gezählt.\n"
+               "\n"
+               "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
+               "  -h, --help   diese Hilfe zeigen\n"
+               "  --spielen    Tandolo im Ordner der eigenen Bilder starten, sonst in dem\n"
+               "               mitgelieferten (so startet es der Menüeintrag des Spiels)\n"
+               "\n"
+               "Fotos: %3\n"
+               "Ohne Argumente öffnet sich das Fenster zum Auswählen der Fotos.\n"
+               "\n"
+               "Rückgabewert: 0, wenn alle Fotos gespeichert wurden (bei einem Ordner: wenn\n"
+               "jeder Platz ein Foto bekam oder keines fehlschlug); 1, wenn eines oder\n"
+               "mehrere nicht; 2 bei falschem Aufruf.\n")
+        .arg(MotifPlaces)
+        .arg(folder.isEmpty() ? QStringLiteral("kein Bilder-Ordner bekannt") : folder)
+        .arg(PhotoNamePatterns().join(u' '));
+}
+
+// Notes beside the pictures which photo each new one was made from, so the
+// window offers to cut it again; the others keep what was noted for them.
+void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QString>>& written) {
+    if (written.empty()) {
+        return;
+    }
+    PictureSources sources = ReadPictureSources(folder);
+    for (const auto& [place, photo] : written) {
+        sources[static_cast<std::size_t>(place)] = {QFileInfo(photo).absoluteFilePath(),
+                                                    PhotoCrop{}};
+    }
+    WritePictureSources(folder, sources);
+}
+
+} // namespace
+
+MakerCall ParseCall(const QStringList& arguments) {
+    MakerCall call;
+    if (arguments.size() <= 1) {
+        call.window = true;
+        return call;
+    }
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--spielen")) {
+        call.play = true;
+        return call;
+    }
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.isEmpty()) {
+            call.problem = QStringLiteral("Ein leeres Argument ist kein Foto.");
+            return call;
+        }
+        if (optionsEnded || !argument.startsWith(u'-') || argument == QStringLiteral("-")) {
+            call.photos += argument;
+        } else if (argument == QStringLiteral("--")) {
+            optionsEnded = true;
+        } else if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
+            call.help = true;
+        } else if (argument == QStringLiteral("--spielen")) {
+            call.problem = QStringLiteral("--spielen steht allein, ohne Fotos und andere Angaben: "
+                                          "tandolo-bilder --spielen");
+            return call;
+        } else if (argument == QStringLiteral("-o")) {
+            if (call.folder) {
+                call.problem = QStringLiteral("-o darf nur einmal angegeben werden.");
+                return call;
+            }
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                call.problem = QStringLiteral("Nach -o fehlt der Ordner.");
+                return call;
+            }
+            call.folder = arguments[++i];
+        } else {
+            call.problem = QStringLiteral("Unbekannte Option „%1“.\nEin Foto, dessen Name mit "
+                                          "„-“ beginnt, gehört hinter „--“.")
+                               .arg(argument);
+            return call;
+        }
+    }
+    return call;
+}
+
+int RunCommandLine(const MakerCall& call) {
+    // Qt's own warnings are English and technical; each photo that fails
+    // gets a German message instead. The decoders' warnings are caught where
+    // photos are read, whatever the rules; QT_LOGGING_RULES shows the others.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.gui.imageio*=false\ndefault.warning=false"));
+    if (!call.problem.isEmpty()) {
+        return WrongCall(call.problem);
+    }
+    if (call.help) {
+        Print(stdout, Help());
+        return ExitSuccess;
+    }
+    if (call.photos.isEmpty()) {
+        return WrongCall(QStringLiteral("Keine Fotos angegeben."));
+    }
+    const bool folders = std::any_of(call.photos.begin(), call.photos.end(),
+                                     [](const QString& path) { return QFileInfo(path).isDir(); });
+    if (!folders && call.photos.size() > MotifPlaces) {
+        return WrongCall(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
+                                        "(Picturea.bmp bis Picturez.bmp). Nichts wurde "
+                                        "gespeichert.")
+                             .arg(call.photos.size())
+                             .arg(MotifPlaces));
+    }
+    const QString folder = call.folder.value_or(OwnPicturesFolder());
+    if (folder.isEmpty()) {
+        return WrongCall(
+            QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
+    }
+    if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
+        return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
+    }
+    const FolderLock lock(folder);
+    if (!lock.Held()) {
+        Complain(lock.Problem());
+        return ExitSomeFailed;
+    }
+    QStringList problems;
+    const QStringList photos = folders ? PhotosOfChoice(call.photos, problems) : call.photos;
+    for (const QString& problem : problems) {
+        Complain(problem);
+    }
+    if (photos.isEmpty()) {
+        Complain(QStringLiteral("Nichts wurde gespeichert."));
+        return ExitSomeFailed;
+    }
+
+    // The board as the game will show it from the folder. The photos for the
+    // open places are read before any is written, so a photo that lies in the
+    // target folder under a picture's name is read as it was. The converted pictures are
+    // small; only one photo is decoded at a time.
+    PlaceEdits edits(folder, PictureLoader::DefaultShippedFolder());
+    FairBoard board;
+    PhotoIntake intake(edits, board, ConvertPhoto);
+    intake.SetKeeper([&folder](int place, const QImage& picture) {
+        return WritePicture(picture, folder, place);
+    });
+    int failures = 0;
+    std::vector<std::pair<int, QString>> written;
+    QObject::connect(&intake, &PhotoIntake::PhotoTaken, [&](int index) {
+        const IntakeResult& result = intake.Results().at(static_cast<std::size_t>(index));
+        if (result.state != IntakeState::Taken) {
+            Complain(result.problem);
+            ++failures;
+            return;
+        }
+        written.emplace_back(result.place, intake.Photos().at(index));
+        Print(stdout, QStringLiteral("%1 → %2\n")
+                          .arg(intake.Photos().at(index),
+                               QDir(folder).filePath(PictureFileName(result.place))));
+        if (!result.note.isEmpty()) {
+            Complain(result.note);
+        }
+    });
+    if (folders) {
+        // A photo refused leaves its place to the next, as in the window.
+        intake.Run(photos, PlacesForPhotos(MotifPlaces, NoStartPlace, OccupiedPlaces{}));
+    } else {
+        intake.SetRule(IntakeRule::OnePlacePerPhoto);
+        intake.Run(photos, PlacesForPhotos(static_cast<std::size_t>(photos.size()), FirstMotifPlace,
+                                           edits.Occupied()));
+    }
+    RememberPhotos(folder, written);
+    if (const int leftOver = intake.LeftOver(); leftOver > 0) {
+        Complain(LeftOverText(leftOver));
+    }
+    // Pictures that were already there, put in by hand, may look alike too.
+    for (const LookAlikePair& pair : board.LookAlikes()) {
+        Complain(
+            QStringLiteral("Achtung: %1").arg(PlacesLookAlikeText(pair.place, pair.otherPlace)));
+    }
+    if (folders) {
+        // A folder did its part where every place got a photo.
+        return failures > 0 && !intake.OpenPlaces().empty() ? ExitSomeFailed : ExitSuccess;
+    }
+    if (failures > 0) {
+        Complain(NotSavedText(failures, static_cast<int>(photos.size())));
+        return ExitSomeFailed;
+    }
+    return ExitSuccess;
+}
+
+} // namespace tandolo

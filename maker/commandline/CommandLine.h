@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tandolo {
+
+// What tandolo-bilder was asked to do by its arguments.
+struct MakerCall {
+    bool window = false; // no arguments: the window
+    bool play = false;   // --spielen alone: become the game
+    bool help = false;
+    std::optional<QString> folder;
+    QStringList photos;
+    QString problem; // a wrong call, in German
+};
+
+// Reads the arguments as QCoreApplication::arguments() gives them, program
+// name first. The one place that knows the program's options.
+MakerCall ParseCall(const QStringList& arguments);
+
+// tandolo-bilder [-o FOLDER] PHOTO...: converts the photos in the order given
+// into Picturea.bmp, Pictureb.bmp, ... in FOLDER (by default the own-pictures
+// folder). Needs no display. Returns the exit status: 0 when every photo was
+// saved, 1 when some were not, 2 for a wrong call.
+int RunCommandLine(const MakerCall& call);
+
+} // namespace tandolo

@@ -1,0 +1,213 @@
+#include "maker/places/PlaceEdits.h"
+
+#include "picturefiles/FileErrorText.h"
+#include "picturefiles/PictureLoader.h"
+#include "picturefiles/PictureWriter.h"
+#include "picturefiles/Placeholder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tandolo {
+
+PlaceEdits::PlaceEdits(QString ownFolder, QString shippedFolder)
+    : ownFolder_(std::move(ownFolder)), shippedFolder_(std::move(shippedFolder)) {
+    const PictureSources sources = ReadPictureSources(ownFolder_);
+    for (int place = 0; place < PlaceCount; ++place) {
+        At(place).savedSource = sources[static_cast<std::size_t>(place)];
+        ReadFolder(place);
+    }
+}
+
+const PlaceEdits::Place& PlaceEdits::At(int place) const {
+    return places_.at(static_cast<std::size_t>(place));
+}
+
+PlaceEdits::Place& PlaceEdits::At(int place) {
+    return places_.at(static_cast<std::size_t>(place));
+}
+
+void PlaceEdits::ReadFolder(int place) {
+    Place& p = At(place);
+    const QString name = PictureFileName(place);
+    // Without a pictures folder there is no own picture; a bare name would
+    // be read from the current folder.
+    const QString ownPath = ownFolder_.isEmpty() ? QString() : QDir(ownFolder_).filePath(name);
+    const BitmapFile own = ownPath.isEmpty() ? BitmapFile{} : ReadBitmapFile(ownPath);
+    if (p.shipped.isNull()) {
+        const BitmapFile shipped = ReadBitmapFile(QDir(shippedFolder_).filePath(name));
+        p.shipped = shipped.image.isNull() ? PlaceholderPicture(name.toStdString()) : shipped.image;
+    }
+    p.ownPicture = !own.image.isNull();
+    p.ownFile =
+        !ownPath.isEmpty() && (QFileInfo::exists(ownPath) || QFileInfo(ownPath).isSymLink());
+    p.saved = p.ownPicture ? own.image : p.shipped;
+    if (!p.ownPicture) {
+        p.savedSource = {};
+    }
+    p.edit = {p.saved, PlaceChange::None, p.savedSource};
+}
+
+OccupiedPlaces PlaceEdits::Occupied() const {
+    OccupiedPlaces occupied{};
+    for (int place = 0; place < PlaceCount; ++place) {
+        const Place& p = At(place);
+        occupied[static_cast<std::size_t>(place)] =
+            p.edit.change == PlaceChange::NewPicture ||
+            (p.edit.change == PlaceChange::None && p.ownPicture);
+    }
+    return occupied;
+}
+
+bool PlaceEdits::HasChanges() const {
+    for (const Place& p : places_) {
+        if (p.edit.change != PlaceChange::None) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlaceEdits::BeginStep() {
+    if (steps_.empty() || !steps_.back().empty()) {
+        steps_.emplace_back();
+    }
+}
+
+void PlaceEdits::Remember(int place) {
+    // A new change: what was taken back stays so.
+    undone_.clear();
+    if (steps_.empty()) {
+        steps_.emplace_back();
+    }
+    Step& step = steps_.back();
+    // The first change in a step is the one to go back before.
+    if (std::none_of(step.begin(), step.end(),
+                     [place](const auto& kept) { return kept.first == place; })) {
+        step.emplace_back(place, At(place).edit);
+    }
+}
+
+void PlaceEdits::SetPicture(int place, const QImage& picture, PhotoSource source) {
+    Remember(place);
+    At(place).edit = {picture, PlaceChange::NewPicture, std::move(source)};
+}
+
+void PlaceEdits::Remove(int place) {
+    Place& p = At(place);
+    Remember(place);
+    if (p.edit.change == PlaceChange::NewPicture) {
+        p.edit = {p.saved, PlaceChange::None, p.savedSource};
+    } else {
+        p.edit = {p.shipped, p.ownFile ? PlaceChange::Removed : PlaceChange::None, {}};
+    }
+}
+
+bool PlaceEdits::CanUndo() const {
+    return std::any_of(steps_.begin(), steps_.end(),
+                       [](const Step& step) { return !step.empty(); });
+}
+
+PlaceEdits::Step PlaceEdits::Restore(Step step) {
+    Step back;
+    for (auto& [place, edit] : step) {
+        back.emplace_back(place, std::move(At(place).edit));
+        At(place).edit = std::move(edit);
+    }
+    return back;
+}
+
+namespace {
+
+template <typename Step> std::vector<int> PlacesOf(const Step& step) {
+    std::vector<int> places;
+    for (const auto& kept : step) {
+        places.push_back(kept.first);
+    }
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+} // namespace
+
+std::vector<int> PlaceEdits::Undo() {
+    while (!steps_.empty() && steps_.back().empty()) {
+        steps_.pop_back();
+    }
+    if (steps_.empty()) {
+        return {};
+    }
+    Step step = std::move(steps_.back());
+    steps_.pop_back();
+    const std::vector<int> places = PlacesOf(step);
+    undone_.push_back(Restore(std::move(step)));
+    return places;
+}
+
+bool PlaceEdits::CanRedo() const {
+    return !undone_.empty();
+}
+
+std::vector<int> PlaceEdits::Redo() {
+    if (undone_.empty()) {
+        return {};
+    }
+    Step step = std::move(undone_.back());
+    undone_.pop_back();
+    const std::vector<int> places = PlacesOf(step);
+    steps_.push_back(Restore(std::move(step)));
+    return places;
+}
+
+QStringList PlaceEdits::Save() {
+    QStringList problems;
+    // A folder that takes no files refuses every picture for the same
+    // reason: said once, rather than once a picture.
+    if (HasChanges() && QFileInfo(ownFolder_).isDir() &&
+        ::faccessat(AT_FDCWD, QFile::encodeName(ownFolder_).constData(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        problems
+            << QStringLiteral("Nichts wurde gespeichert: %1").arg(FileErrorText(error, ownFolder_));
+        return problems;
+    }
+    bool saved = false;
+    for (int place = 0; place < PlaceCount; ++place) {
+        Place& p = At(place);
+        QString problem;
+        if (p.edit.change == PlaceChange::NewPicture) {
+            problem = WritePicture(p.edit.shown, ownFolder_, place);
+        } else if (p.edit.change == PlaceChange::Removed) {
+            problem = RemovePicture(ownFolder_, place);
+        } else {
+            continue;
+        }
+        if (problem.isEmpty()) {
+            p.savedSource =
+                p.edit.change == PlaceChange::NewPicture ? p.edit.source : PhotoSource{};
+            ReadFolder(place);
+            saved = true;
+        } else {
+            problems.append(problem);
+        }
+    }
+    if (saved) {
+        PictureSources sources;
+        for (int place = 0; place < PlaceCount; ++place) {
+            sources[static_cast<std::size_t>(place)] = At(place).savedSource;
+        }
+        // The pictures are saved whether or not this is; only cutting them
+        // again later needs it.
+        WritePictureSources(ownFolder_, sources);
+    }
+    steps_.clear();
+    undone_.clear();
+    problems.removeDuplicates();
+    return problems;
+}
+
+} // namespace tandolo

@@ -1,0 +1,812 @@
+#include "maker/window/MakerWindow.h"
+
+#include "maker/crop/CropEditor.h"
+#include "maker/photos/PhotoFolder.h"
+#include "maker/picker/PhotoFolderSetting.h"
+#include "maker/picker/PhotoPicker.h"
+#include "maker/window/WindowFit.h"
+#include "maker/wording/Messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+
+namespace tandolo {
+
+namespace {
+
+constexpr int TileColumns = 9;
+constexpr int MaxProblemLines = 4;
+
+// "„a“", "„a“ und „b“", "„a“, „b“ und „c“".
+QString Captions(const std::vector<int>& places) {
+    QStringList quoted;
+    for (int place : places) {
+        quoted << QStringLiteral("„%1“").arg(PlaceCaption(place));
+    }
+    const QString last = quoted.isEmpty() ? QString() : quoted.takeLast();
+    return quoted.isEmpty() ? last
+                            : quoted.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
+// A scroll area that asks for the whole size of what it shows: that gets
+// it wherever the screen has room, and is scrolled rather than squeezed or
+// cut off where it has not (a small screen, a tiling window manager).
+class WholeScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        QSize size = widget()->sizeHint();
+        if (widget()->hasHeightForWidth()) {
+            size.setHeight(std::max(size.height(), widget()->heightForWidth(size.width())));
+        }
+        return size + QSize(frame, frame);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // What it shows wants another size: so does the area, and the window
+        // may grow for it.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// "3 neue Bilder", "1 Bild wird entfernt".
+QString Counted(int count, const char* one, const char* many) {
+    return QString::fromUtf8(count == 1 ? one : many).arg(count);
+}
+
+} // namespace
+
+MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
+                         PhotoConverter convert, GameStarter startGame, QWidget* parent)
+    : QWidget(parent), lock_(ownFolder), edits_(ownFolder, shippedFolder),
+      intake_(edits_, board_, std::move(convert)), startGame_(std::move(startGame)) {
+    setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
+    setAcceptDrops(true);
+    CreateControls();
+    connect(&intake_, &PhotoIntake::ProblemsChanged, this,
+            [this] { SetProblems(intake_.Problems()); });
+    connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
+    connect(&intake_, &PhotoIntake::Progress, this, &MakerWindow::ConversionProgress);
+    connect(&intake_, &PhotoIntake::Finished, this, &MakerWindow::BatchFinished);
+    for (int place = 0; place < PlaceCount; ++place) {
+        ShowPlace(place);
+    }
+    CheckFairness();
+    if (ReadOnly()) {
+        SetStatus(lock_.Problem());
+    } else if (!lookAlikes_.isEmpty()) {
+        SetStatus(UnfairBoardText());
+    }
+    UpdateButtons();
+}
+
+MakerWindow::~MakerWindow() {
+    // The intake reports into this window; stop it before the controls go.
+    intake_.Cancel();
+}
+
+void MakerWindow::CreateControls() {
+    auto* intro = new QLabel(
+        QStringLiteral("Fotos wählen oder aus dem Dateimanager hierher ziehen: Sie füllen die "
+                       "freien Plätze a bis z, oder die ab dem angeklickten Platz oder dem, auf "
+                       "den sie fallen – so auch die Rückseite. Ein Doppelklick auf ein neues "
+                       "Bild wählt seinen Ausschnitt."),
+        this);
+    intro->setWordWrap(true);
+
+    auto* places = new QWidget;
+    auto* grid = new QGridLayout(places);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    // The places keep together whatever room the window gives them.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    for (int place = 0; place < PlaceCount; ++place) {
+        auto* tile = new PlaceTile(place, places);
+        tiles_.push_back(tile);
+        grid->addWidget(tile, place / TileColumns, place % TileColumns);
+        connect(tile, &PlaceTile::toggled, this,
+                [this, place](bool chosen) { ChoosePlace(place, chosen); });
+        connect(tile, &PlaceTile::Opened, this, [this, place] { CropPlace(place); });
+        connect(tile, &PlaceTile::customContextMenuRequested, this, [this, tile](QPoint at) {
+            if (Converting() || editor_ != nullptr) {
+                return;
+            }
+            if (ReadOnly()) {
+                return;
+            }
+            QMenu menu(this);
+            menu.setToolTipsVisible(true);
+            QAction* crop = menu.addAction(QStringLiteral("Zuschneiden …"));
+            crop->setEnabled(Croppable(tile->Place()));
+            crop->setToolTip(NotCroppableText(tile->Place()));
+            QAction* remove = menu.addAction(QStringLiteral("Entfernen"));
+            remove->setEnabled(Removable(tile->Place()));
+            menu.addSeparator();
+            QAction* undo = menu.addAction(QStringLiteral("Rückgängig"));
+            undo->setShortcut(QKeySequence::Undo);
+            undo->setEnabled(edits_.CanUndo());
+            QAction* redo = menu.addAction(QStringLiteral("Wiederherstellen"));
+            redo->setShortcut(QKeySequence::Redo);
+            redo->setEnabled(edits_.CanRedo());
+            QAction* chosen = menu.exec(tile->mapToGlobal(at));
+            if (chosen == crop) {
+                CropPlace(tile->Place());
+            } else if (chosen == remove) {
+                RemovePlace(tile->Place());
+            } else if (chosen == undo) {
+                Undo();
+            } else if (chosen == redo) {
+                Redo();
+            }
+        });
+    }
+    placesArea_ = new WholeScrollArea;
+    placesArea_->setFrameShape(QFrame::NoFrame);
+    placesArea_->setWidget(places);
+    placesArea_->setWidgetResizable(true);
+    placesArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Scrolled up and down only, where the screen is too low for the places.
+    placesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    placesArea_->setMinimumWidth(places->sizeHint().width() +
+                                 placesArea_->verticalScrollBar()->sizeHint().width());
+    placesArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+    choose_ = new QPushButton(QStringLiteral("&Fotos wählen …"));
+    crop_ = new QPushButton(QStringLiteral("&Zuschneiden …"));
+    remove_ = new QPushButton(QStringLiteral("&Entfernen"));
+    undo_ = new QPushButton(QStringLiteral("&Rückgängig"));
+    redo_ = new QPushButton(QStringLiteral("&Wiederherstellen"));
+    save_ = new QPushButton(QStringLiteral("&Speichern"));
+    play_ = new QPushButton(QStringLiteral("S&pielen"));
+    remove_->setToolTip(QStringLiteral("Ein neues Foto vom angeklickten Platz nehmen, ein "
+                                       "gespeichertes eigenes Bild durch das des Spiels "
+                                       "ersetzen"));
+    save_->setToolTip(QStringLiteral("Die Bilder in den Ordner %1 legen")
+                          .arg(QDir::toNativeSeparators(edits_.OwnFolder())));
+    undo_->setToolTip(QStringLiteral("Die letzte Änderung zurücknehmen (Strg+Z)"));
+    redo_->setToolTip(QStringLiteral("Die zuletzt zurückgenommene Änderung wieder machen "
+                                     "(Strg+Umschalt+Z oder Strg+Y)"));
+    connect(choose_, &QPushButton::clicked, this, &MakerWindow::ChoosePhotos);
+    connect(crop_, &QPushButton::clicked, this, [this] { CropPlace(ChosenPlace()); });
+    connect(remove_, &QPushButton::clicked, this, &MakerWindow::RemoveChosenPlace);
+    connect(undo_, &QPushButton::clicked, this, &MakerWindow::Undo);
+    connect(redo_, &QPushButton::clicked, this, &MakerWindow::Redo);
+    connect(save_, &QPushButton::clicked, this, &MakerWindow::Save);
+    connect(play_, &QPushButton::clicked, this, &MakerWindow::Play);
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, &MakerWindow::Undo);
+    // Both keys desktops use for it, whichever the platform names.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        auto* redoKey = new QShortcut(keys, this);
+        connect(redoKey, &QShortcut::activated, this, &MakerWindow::Redo);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(choose_);
+    buttons->addWidget(crop_);
+    buttons->addWidget(remove_);
+    buttons->addWidget(undo_);
+    buttons->addWidget(redo_);
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(play_);
+
+    progress_ = new QProgressBar;
+    progress_->setFormat(QStringLiteral("%v von %m"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    progress_->hide();
+    status_ = new QLabel;
+    status_->setWordWrap(true);
+    problems_ = new QPlainTextEdit;
+    problems_->setReadOnly(true);
+    problems_->hide();
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(intro);
+    layout->addWidget(placesArea_, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    layout->addWidget(problems_);
+    contentArea_ = new WholeScrollArea(this);
+    contentArea_->setFrameShape(QFrame::NoFrame);
+    contentArea_->setWidget(content);
+    contentArea_->setWidgetResizable(true);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(contentArea_);
+}
+
+QString MakerWindow::StatusText() const {
+    return status_->text();
+}
+
+QString MakerWindow::ProblemsText() const {
+    return problems_->toPlainText();
+}
+
+void MakerWindow::ShowPlace(int place) {
+    PlaceTile* tile = Tile(place);
+    tile->SetPicture(edits_.Shown(place));
+    if (intake_.Waiting(place)) {
+        tile->SetState(TileState::Converting);
+        return;
+    }
+    switch (edits_.Change(place)) {
+    case PlaceChange::NewPicture:
+        tile->SetState(TileState::New);
+        break;
+    case PlaceChange::Removed:
+        tile->SetState(TileState::Removed);
+        break;
+    case PlaceChange::None:
+        tile->SetState(edits_.HasOwnPicture(place) ? TileState::Own : TileState::Shipped);
+        break;
+    }
+}
+
+void MakerWindow::ChoosePlace(int place, bool chosen) {
+    if (ReadOnly()) {
+        // The one message stays: nothing is going to come here.
+        Tile(place)->setChecked(false);
+        return;
+    }
+    if (chosen) {
+        for (PlaceTile* tile : tiles_) {
+            if (tile->Place() != place) {
+                tile->setChecked(false);
+            }
+        }
+        QString text =
+            QStringLiteral("Die nächsten Fotos kommen ab „%1“.").arg(PlaceCaption(place));
+        if (const QString notCroppable = NotCroppableText(place);
+            !notCroppable.isEmpty() && edits_.HasOwnPicture(place)) {
+            text += u' ' + notCroppable;
+        }
+        SetStatus(text);
+    } else if (ChosenPlace() == NoStartPlace) {
+        SetStatus(QStringLiteral("Die nächsten Fotos kommen auf die freien Plätze."));
+    }
+    UpdateButtons();
+}
+
+int MakerWindow::ChosenPlace() const {
+    for (const PlaceTile* tile : tiles_) {
+        if (tile->isChecked()) {
+            return tile->Place();
+        }
+    }
+    return NoStartPlace;
+}
+
+void MakerWindow::ChoosePhotos() {
+    if (Converting() || editor_ != nullptr || ReadOnly()) {
+        return;
+    }
+    if (UsesDesktopPortal()) {
+        auto* dialog = new QFileDialog(this, QStringLiteral("Fotos wählen"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        // The filter's name lists the formats; its patterns, written for any
+        // case, would only confuse.
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
+        dialog->setNameFilters(PhotoDialogFilters());
+        dialog->setDirectory(PhotoFolderToStartIn());
+        connect(dialog, &QFileDialog::filesSelected, this,
+                [this, dialog](const QStringList& photos) {
+                    RememberPhotoFolder(dialog->directory().absolutePath());
+                    AddPhotos(photos);
+                });
+        dialog->open();
+        return;
+    }
+    auto* picker = new PhotoPicker(this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &QDialog::accepted, this,
+            [this, picker] { AddPhotos(picker->SelectedPhotos()); });
+    FitToScreen(*picker, QSize(900, 640).expandedTo(WantedSize(*picker)));
+    picker->open();
+}
+
+void MakerWindow::AddPhotos(const QStringList& photos) {
+    AddPhotos(photos, ChosenPlace());
+}
+
+void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringList problems) {
+    if (Converting() || editor_ != nullptr || ReadOnly()) {
+        return;
+    }
+    const QStringList all = PhotosOfChoice(photos, problems);
+    if (all.isEmpty()) {
+        SetProblems(problems);
+        return;
+    }
+    const std::vector<int> places =
+        PlacesForPhotos(static_cast<std::size_t>(all.size()), startPlace, edits_.Occupied());
+    for (PlaceTile* tile : tiles_) {
+        tile->setChecked(false);
+    }
+    SetProblems(problems);
+    if (places.empty()) {
+        SetStatus(QStringLiteral("Alle Plätze haben schon eigene Bilder. Klicken Sie den Platz "
+                                 "an, ab dem die Fotos kommen sollen."));
+        return;
+    }
+    // The whole batch is one step to take back.
+    edits_.BeginStep();
+    intake_.Start(all, places, problems);
+    for (int place : places) {
+        ShowPlace(place);
+    }
+    progress_->setRange(0, static_cast<int>(places.size()));
+    progress_->setValue(0);
+    progress_->show();
+    SetStatus(QStringLiteral("Fotos werden umgewandelt: 0 von %1 …").arg(places.size()));
+    UpdateButtons();
+}
+
+void MakerWindow::PhotoTaken(int index) {
+    ShowPlace(intake_.Results().at(static_cast<std::size_t>(index)).place);
+}
+
+void MakerWindow::ConversionProgress(int done, int total) {
+    progress_->setValue(done);
+    SetStatus(QStringLiteral("Fotos werden umgewandelt: %1 von %2 …").arg(done).arg(total));
+}
+
+void MakerWindow::BatchFinished() {
+    // Places left open (too few photos, or the window is closing) show
+    // again what they held.
+    for (int place : intake_.OpenPlaces()) {
+        ShowPlace(place);
+    }
+    progress_->hide();
+    CheckFairness();
+    const int converted = intake_.TakenCount();
+    const int notes = intake_.NoteCount();
+    QString text = QStringLiteral("%1 umgewandelt").arg(PhotoCount(converted));
+    if (converted > 0) {
+        text += QStringLiteral(" – noch nicht gespeichert");
+    }
+    if (intake_.Problems().size() > notes) {
+        text += QStringLiteral(". Was nicht ging, steht unten");
+    } else if (notes > 0) {
+        text += QStringLiteral(". Hinweise stehen unten");
+    }
+    if (const int leftOver = intake_.LeftOver(); leftOver > 0) {
+        // After the real problems, in one line.
+        SetProblems(intake_.Problems() + QStringList{LeftOverText(leftOver)});
+    }
+    SetStatus(text + u'.');
+    UpdateButtons();
+    emit ConversionFinished();
+}
+
+void MakerWindow::CropPlace(int place) {
+    if (Converting() || editor_ != nullptr || ReadOnly()) {
+        return;
+    }
+    if (const QString why = NotCroppableText(place); !why.isEmpty()) {
+        if (place != NoStartPlace) {
+            SetStatus(why);
+        }
+        return;
+    }
+    const PhotoSource source = edits_.Source(place);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    UprightPhoto photo = ReadWorkingPhoto(source.photo);
+    QApplication::restoreOverrideCursor();
+    if (photo.image.isNull()) {
+        SetProblems({photo.problem});
+        SetStatus(
+            QStringLiteral("„%1“ lässt sich nicht neu zuschneiden.").arg(PlaceCaption(place)));
+        return;
+    }
+    editor_ = new CropEditor(PlaceCaption(place), std::move(photo.image), source.crop, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    // The place shows the picture as it is being cut.
+    connect(editor_, &CropEditor::PictureChanged, this,
+            [this, place](const QImage& picture) { Tile(place)->SetPicture(picture); });
+    connect(editor_, &QDialog::finished, this,
+            [this, place](int result) { CropFinished(place, result == QDialog::Accepted); });
+    Tile(place)->SetPicture(editor_->Picture());
+    FitToScreen(*editor_, WantedSize(*editor_));
+    editor_->open();
+    UpdateButtons();
+}
+
+void MakerWindow::CropFinished(int place, bool accepted) {
+    CropEditor* editor = editor_;
+    editor_ = nullptr;
+    PhotoSource source = edits_.Source(place);
+    if (accepted && editor != nullptr && editor->Crop() != source.crop) {
+        // A new crop, like a new photo, must not look like another place.
+        SetBoard(board_, edits_);
+        if (const int like = board_.LookingLike(editor->Picture(), place); like != NoLookAlike) {
+            SetProblems({LooksLikeText(source.photo, like)});
+            SetStatus(QStringLiteral("Der Ausschnitt für „%1“ wurde nicht übernommen.")
+                          .arg(PlaceCaption(place)));
+        } else {
+            source.crop = editor->Crop();
+            edits_.BeginStep();
+            edits_.SetPicture(place, editor->Picture(), std::move(source));
+            SetStatus(QStringLiteral("„%1“ hat einen neuen Ausschnitt – noch nicht gespeichert.")
+                          .arg(PlaceCaption(place)));
+        }
+    }
+    ShowPlace(place);
+    CheckFairness();
+    UpdateButtons();
+}
+
+void MakerWindow::RemoveChosenPlace() {
+    const int place = ChosenPlace();
+    if (place != NoStartPlace) {
+        RemovePlace(place);
+        Tile(place)->setChecked(false);
+    }
+}
+
+void MakerWindow::RemovePlace(int place) {
+    if (Converting() || editor_ != nullptr || ReadOnly() || !Removable(place)) {
+        return;
+    }
+    edits_.BeginStep();
+    edits_.Remove(place);
+    ShowPlace(place);
+    CheckFairness();
+    const QString caption = PlaceCaption(place);
+    if (edits_.Change(place) == PlaceChange::Removed) {
+        SetStatus(QStringLiteral("„%1“ zeigt wieder das Bild des Spiels – noch nicht gespeichert.")
+                      .arg(caption));
+    } else if (edits_.HasOwnPicture(place)) {
+        SetStatus(QStringLiteral("„%1“ zeigt wieder das gespeicherte eigene Bild.").arg(caption));
+    } else {
+        SetStatus(QStringLiteral("„%1“ zeigt wieder das Bild des Spiels.").arg(caption));
+    }
+    UpdateButtons();
+}
+
+void MakerWindow::Undo() {
+    if (Converting() || editor_ != nullptr || ReadOnly()) {
+        return;
+    }
+    ShowTakenBack(edits_.Undo(), QStringLiteral("Zurückgenommen"));
+}
+
+void MakerWindow::Redo() {
+    if (Converting() || editor_ != nullptr || ReadOnly()) {
+        return;
+    }
+    ShowTakenBack(edits_.Redo(), QStringLiteral("Wiederhergestellt"));
+}
+
+void MakerWindow::ShowTakenBack(const std::vector<int>& places, const QString& what) {
+    if (places.empty()) {
+        return;
+    }
+    for (int place : places) {
+        ShowPlace(place);
+    }
+    CheckFairness();
+    SetStatus(QStringLiteral("%1: %2 an %3.")
+                  .arg(what,
+                       places.size() == 1 ? QStringLiteral("die Änderung")
+                                          : QStringLiteral("die Änderungen"),
+                       Captions(places)));
+    UpdateButtons();
+}
+
+bool MakerWindow::Save() {
+    if (Converting() || editor_ != nullptr || ReadOnly()) {
+        return false;
+    }
+    const QStringList problems = edits_.Save();
+    for (int place = 0; place < PlaceCount; ++place) {
+        ShowPlace(place);
+    }
+    SetProblems(problems);
+    CheckFairness();
+    if (problems.isEmpty()) {
+        const QString saved =
+            QStringLiteral("Gespeichert in %1.").arg(QDir::toNativeSeparators(edits_.OwnFolder()));
+        SetStatus(lookAlikes_.isEmpty() ? saved : saved + u' ' + UnfairBoardText());
+    } else {
+        SetStatus(QStringLiteral("Nicht alles ließ sich speichern, siehe unten."));
+    }
+    UpdateButtons();
+    return problems.isEmpty();
+}
+
+void MakerWindow::Play() {
+    if (Converting()) {
+        return;
+    }
+    if (gameRuns_ && gameRuns_()) {
+        SetStatus(QStringLiteral("Tandolo läuft schon; sein Fenster ist offen."));
+        return;
+    }
+    const bool saving = edits_.HasChanges();
+    if (saving && !Save()) {
+        return;
+    }
+    if (!startGame_) {
+        return;
+    }
+    const QString problem = startGame_();
+    if (!problem.isEmpty()) {
+        SetProblems({problem});
+        return;
+    }
+    SetStatus(saving ? StatusText() + QStringLiteral(" Tandolo startet.")
+                     : QStringLiteral("Tandolo startet."));
+}
+
+void MakerWindow::closeEvent(QCloseEvent* event) {
+    if (editor_ != nullptr) {
+        editor_->reject();
+    }
+    const bool converting = Converting();
+    if (converting || edits_.HasChanges()) {
+        QMessageBox question(QMessageBox::Question, windowTitle(),
+                             converting ? QStringLiteral("Es werden noch Fotos umgewandelt. "
+                                                         "Ohne Speichern schließen?")
+                                        : UnsavedText(),
+                             QMessageBox::NoButton, this);
+        QPushButton* save = nullptr;
+        if (!converting) {
+            save = question.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
+        }
+        QPushButton* discard = question.addButton(QStringLiteral("Ohne Speichern schließen"),
+                                                  QMessageBox::DestructiveRole);
+        QPushButton* cancel =
+            question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        question.setDefaultButton(save != nullptr ? save : cancel);
+        question.setEscapeButton(cancel);
+        question.exec();
+        const bool saved = save != nullptr && question.clickedButton() == save && Save();
+        if (!saved && question.clickedButton() != discard) {
+            event->ignore();
+            return;
+        }
+    }
+    intake_.Cancel();
+    event->accept();
+}
+
+void MakerWindow::SetStatus(const QString& text) {
+    status_->setText(text);
+}
+
+void MakerWindow::SetProblems(const QStringList& problems) {
+    shownProblems_ = problems;
+    const QStringList all = shownProblems_ + lookAlikes_;
+    problems_->setPlainText(all.join(u'\n'));
+    problems_->setVisible(!all.isEmpty());
+    // As high as its lines, up to a few; more are scrolled, so the places
+    // keep their room on a small screen.
+    const auto lines = std::clamp(static_cast<int>(all.size()), 1, MaxProblemLines);
+    problems_->setFixedHeight(
+        lines * problems_->fontMetrics().lineSpacing() +
+        2 * (problems_->frameWidth() + static_cast<int>(problems_->document()->documentMargin())));
+}
+
+bool MakerWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A longer message or the list of problems takes room from the places;
+    // the window grows for it where the screen has room.
+    if (event->type() == QEvent::LayoutRequest && fitted_ && isVisible() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QSize wanted = WantedSize(*this);
+        if (wanted.height() > height()) {
+            FitToScreen(*this, QSize(width(), wanted.height()));
+        }
+    }
+    return handled;
+}
+
+void MakerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        FitToScreen(*this, WantedSize(*this));
+        // Once the window manager has framed the window, the frame is known.
+        QTimer::singleShot(200, this, [this] {
+            if (screen() != nullptr && !screen()->availableGeometry().contains(frameGeometry())) {
+                FitToScreen(*this, size());
+            }
+        });
+    }
+}
+
+int MakerWindow::PlaceAt(QPoint at) const {
+    for (const QWidget* widget = childAt(at); widget != nullptr; widget = widget->parentWidget()) {
+        if (const auto* tile = qobject_cast<const PlaceTile*>(widget)) {
+            return tile->Place();
+        }
+    }
+    return NoStartPlace;
+}
+
+bool MakerWindow::TakesDrop(const QMimeData* dropped) const {
+    // Web links too, to say that they cannot be taken as they are.
+    return !Converting() && editor_ == nullptr && !ReadOnly() && dropped != nullptr &&
+           dropped->hasUrls() && !dropped->urls().isEmpty();
+}
+
+void MakerWindow::MarkDropTarget(int place) {
+    for (PlaceTile* tile : tiles_) {
+        tile->SetDropTarget(tile->Place() == place);
+    }
+}
+
+void MakerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void MakerWindow::dragMoveEvent(QDragMoveEvent* event) {
+    // Copied, never moved: the file manager must keep the photos.
+    if (!TakesDrop(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
+        MarkDropTarget(NoStartPlace);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    MarkDropTarget(PlaceAt(event->position().toPoint()));
+}
+
+void MakerWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    MarkDropTarget(NoStartPlace);
+    event->accept();
+}
+
+void MakerWindow::dropEvent(QDropEvent* event) {
+    MarkDropTarget(NoStartPlace);
+    if (!TakesDrop(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    QStringList photos;
+    QStringList problems;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            photos << url.toLocalFile();
+        } else {
+            problems << NotLocalText(url.fileName().isEmpty() ? url.toDisplayString()
+                                                              : url.fileName());
+        }
+    }
+    int start = PlaceAt(event->position().toPoint());
+    if (start == NoStartPlace) {
+        start = ChosenPlace();
+    }
+    AddPhotos(photos, start, problems);
+}
+
+QString MakerWindow::NotCroppableText(int place) const {
+    if (place < 0 || place >= PlaceCount) {
+        return QStringLiteral("Bitte erst einen Platz anklicken.");
+    }
+    const QString caption = PlaceCaption(place);
+    const PlaceChange change = edits_.Change(place);
+    if (change == PlaceChange::Removed ||
+        (change == PlaceChange::None && !edits_.HasOwnPicture(place))) {
+        return QStringLiteral("„%1“ zeigt das Bild des Spiels; zuschneiden lassen sich nur eigene "
+                              "Fotos.")
+            .arg(caption);
+    }
+    const QString& photo = edits_.Source(place).photo;
+    if (photo.isEmpty()) {
+        return QStringLiteral("Von welchem Foto das Bild auf „%1“ stammt, ist nicht bekannt; "
+                              "so lässt es sich nicht neu zuschneiden.")
+            .arg(caption);
+    }
+    if (!QFileInfo(photo).isFile()) {
+        return QStringLiteral("Das Foto von „%1“ ist nicht mehr da (%2); so lässt sich das "
+                              "Bild nicht neu zuschneiden.")
+            .arg(caption, QDir::toNativeSeparators(photo));
+    }
+    return QString();
+}
+
+QString MakerWindow::UnsavedText() const {
+    int added = 0;
+    int removed = 0;
+    for (int place = 0; place < PlaceCount; ++place) {
+        added += edits_.Change(place) == PlaceChange::NewPicture ? 1 : 0;
+        removed += edits_.Change(place) == PlaceChange::Removed ? 1 : 0;
+    }
+    QStringList parts;
+    if (added > 0) {
+        parts << Counted(added, "%1 neues Bild", "%1 neue Bilder");
+    }
+    if (removed > 0) {
+        parts << Counted(removed, "%1 Bild, das entfernt wird", "%1 Bilder, die entfernt werden");
+    }
+    return QStringLiteral("Noch nicht gespeichert: %1.").arg(parts.join(QStringLiteral(" und ")));
+}
+
+void MakerWindow::keyPressEvent(QKeyEvent* event) {
+    // The chosen place is let go, so photos go to the free places again.
+    if (event->key() == Qt::Key_Escape && ChosenPlace() != NoStartPlace) {
+        Tile(ChosenPlace())->setChecked(false);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MakerWindow::CheckFairness() {
+    SetBoard(board_, edits_);
+    std::vector<QString> marks(PlaceCount);
+    lookAlikes_.clear();
+    for (const LookAlikePair& pair : board_.LookAlikes()) {
+        marks[static_cast<std::size_t>(pair.place)] = PlaceName(pair.otherPlace);
+        marks[static_cast<std::size_t>(pair.otherPlace)] = PlaceName(pair.place);
+        lookAlikes_ << PlacesLookAlikeText(pair.place, pair.otherPlace);
+    }
+    for (int place = 0; place < PlaceCount; ++place) {
+        Tile(place)->SetLookAlike(marks[static_cast<std::size_t>(place)]);
+    }
+    SetProblems(shownProblems_);
+}
+
+bool MakerWindow::Removable(int place) const {
+    return place != NoStartPlace &&
+           (edits_.Change(place) == PlaceChange::NewPicture ||
+            (edits_.Change(place) == PlaceChange::None && edits_.HasOwnPicture(place)));
+}
+
+void MakerWindow::UpdateButtons() {
+    const bool idle = !Converting() && editor_ == nullptr;
+    const bool changing = idle && !ReadOnly();
+    choose_->setEnabled(changing);
+    crop_->setEnabled(changing && Croppable(ChosenPlace()));
+    crop_->setToolTip(
+        changing && !Croppable(ChosenPlace())
+            ? NotCroppableText(ChosenPlace())
+            : QStringLiteral("Den Ausschnitt des Fotos auf dem angeklickten Platz wählen "
+                             "(auch mit einem Doppelklick auf den Platz)"));
+    remove_->setEnabled(changing && Removable(ChosenPlace()));
+    undo_->setEnabled(changing && edits_.CanUndo());
+    redo_->setEnabled(changing && edits_.CanRedo());
+    save_->setEnabled(changing && edits_.HasChanges());
+    play_->setEnabled(idle);
+}
+
+} // namespace tandolo

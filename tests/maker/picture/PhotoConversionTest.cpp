@@ -1,0 +1,579 @@
+// Photos of many shapes and formats become 80 x 80 pictures that the game
+// reads as it reads its own; files that are no photo get a German message.
+#include "maker/picture/PhotoConversion.h"
+
+#include "maker/photos/WholeDecoding.h"
+#include "picturefiles/PictureLoader.h"
+#include "picturefiles/PictureWriter.h"
+#include "support/HeifFiles.h"
+#include "support/PhotoFiles.h"
+#include "support/WindowTestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tandolo {
+namespace {
+
+using test::Encoded;
+using test::Scene;
+
+constexpr int Lossless = 4;
+constexpr int Lossy = 48;
+
+struct Conversion {
+    std::string fileName;
+    QByteArray photo;
+    int tolerance;
+};
+
+bool CanWrite(const char* format) {
+    return QImageWriter::supportedImageFormats().contains(format);
+}
+
+// The photo as it is stored when the EXIF orientation asks for the display
+// to turn or mirror it into `shown`.
+QImage StoredFor(const QImage& shown, int orientation) {
+    const QImage clockwise = shown.transformed(QTransform().rotate(90));
+    const QImage anticlockwise = shown.transformed(QTransform().rotate(-90));
+    switch (orientation) {
+    case 2:
+        return shown.mirrored(true, false);
+    case 3:
+        return shown.transformed(QTransform().rotate(180));
+    case 4:
+        return shown.mirrored(false, true);
+    case 5: // mirrored along the main diagonal
+        return clockwise.mirrored(true, false);
+    case 6:
+        return anticlockwise;
+    case 7: // mirrored along the other diagonal
+        return anticlockwise.mirrored(true, false);
+    case 8:
+        return clockwise;
+    default:
+        return shown;
+    }
+}
+
+// The scene turned half round: wherever the picture shows it instead of the
+// scene, the colours are wrong.
+QImage Decoy(QSize size) {
+    return Scene(size).transformed(QTransform().rotate(180));
+}
+
+std::vector<Conversion> Conversions() {
+    std::vector<Conversion> cases = {
+        {"breit.png", Encoded(Scene({300, 100}), "png"), Lossless},
+        {"hoch.png", Encoded(Scene({90, 400}), "png"), Lossless},
+        {"klein.png", Encoded(Scene({40, 30}), "png"), Lossless},
+        {"genau.bmp", Encoded(Scene({80, 80}), "bmp"), 0},
+        // Decoded at an eighth of its size.
+        {"gross.jpg", Encoded(Scene({1600, 1200}), "jpeg"), Lossy},
+        // Its eighth is no whole number of pixels.
+        {"hoch.jpg", Encoded(Scene({1001, 1503}), "jpeg"), Lossy},
+        // Named as a JPEG, but a PNG inside: the content decides.
+        {"eigentlich-png.jpg", Encoded(Scene({120, 160}), "png"), Lossless},
+    };
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        cases.push_back(
+            {"exif-" + std::to_string(orientation) + ".jpg",
+             test::WithExifOrientation(Encoded(StoredFor(Scene({1600, 1200}), orientation), "jpeg"),
+                                       orientation),
+             Lossy});
+    }
+    if (CanWrite("webp")) {
+        cases.push_back({"bild.webp", Encoded(Scene({300, 200}), "webp"), Lossy});
+    }
+    if (CanWrite("tiff")) {
+        cases.push_back({"bild.tif", Encoded(Scene({200, 300}), "tiff"), Lossless});
+    }
+    return cases;
+}
+
+class PhotoConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        PreparePhotoDecoding();
+    }
+
+    QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    QString Photo(const std::string& name, const QByteArray& bytes) const {
+        const QString path = Path(QString::fromStdString(name));
+        test::WriteFile(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PhotoConversion, CutsTheCentredSquareUprightAndTheGameReadsItsPixels) {
+    const QString out = Path(QStringLiteral("out"));
+    int place = 1;
+    for (const Conversion& c : Conversions()) {
+        SCOPED_TRACE(c.fileName);
+        const ConvertedPhoto converted = ConvertPhoto(Photo(c.fileName, c.photo));
+        ASSERT_EQ(converted.problem, QString());
+        ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+        EXPECT_EQ(converted.picture.format(), QImage::Format_RGB888);
+
+        ASSERT_EQ(WritePicture(converted.picture, out, place), QString());
+        const QImage read = test::ReadWrittenPicture(
+            QDir(out).filePath(QStringLiteral("Picture%1.bmp").arg(QChar(u'a' + place - 1))));
+        ++place;
+        ASSERT_EQ(read.size(), QSize(80, 80));
+        EXPECT_EQ(read, converted.picture.convertToFormat(read.format()))
+            << "the game reads other pixels than were converted";
+        for (const QPoint& p : test::ScenePoints()) {
+            EXPECT_LE(test::ColourDistance(read.pixel(p), test::SceneColour(p.x(), p.y())),
+                      c.tolerance)
+                << "at " << p.x() << "," << p.y() << ": " << std::hex << read.pixel(p);
+        }
+    }
+}
+
+// Each turn and mirror a HEIF file can ask for, from the thumbnail where it
+// is large enough and from the whole image otherwise. Where one of the two
+// holds the scene, the other holds a decoy, so the pixels tell which was used.
+TEST_F(PhotoConversion, ReadsHeifPhotosUprightFromTheirThumbnailOrWhole) {
+    const QSize photo(480, 360);
+    struct Case {
+        std::string name;
+        test::HeifFile file;
+    };
+    std::vector<Case> cases;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string turn = std::to_string(orientation);
+        cases.push_back({"ganz-" + turn + ".heic",
+                         {StoredFor(Scene(photo), orientation), orientation, QImage(), 0, false}});
+        cases.push_back({"vorschau-" + turn + ".heic",
+                         {StoredFor(Decoy(photo), orientation), orientation,
+                          StoredFor(Scene(photo), orientation), 240, false}});
+    }
+    // Too small a thumbnail for a picture.
+    cases.push_back({"kleine-vorschau.heic", {Scene(photo), 1, Decoy(photo), 64, false}});
+    cases.push_back({"bild.avif", {StoredFor(Scene(photo), 6), 6, QImage(), 0, true}});
+    cases.push_back({"vorschau.avif", {Decoy(photo), 1, Scene(photo), 240, true}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, test::HeifEncoded(c.file)));
+        ASSERT_EQ(converted.problem, QString());
+        EXPECT_EQ(converted.note, QString());
+        ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+        for (const QPoint& p : test::ScenePoints()) {
+            EXPECT_LE(
+                test::ColourDistance(converted.picture.pixel(p), test::SceneColour(p.x(), p.y())),
+                Lossy)
+                << "at " << p.x() << "," << p.y() << ": " << std::hex << converted.picture.pixel(p);
+        }
+    }
+}
+
+// A photo cut short by an interrupted copy, or garbled, must not become a
+// picture with grey or garbled parts; junk after the last pixels is common in
+// photos that are fine and must not be refused.
+TEST_F(PhotoConversion, RefusesDamagedPhotosButNotHarmlessJunk) {
+    const QImage scene = Scene({1600, 1200});
+    const QByteArray jpeg = Encoded(scene, "jpeg");
+    const QByteArray progressive = [&scene] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        EXPECT_TRUE(writer.write(scene));
+        return bytes;
+    }();
+    const QByteArray png = Encoded(Scene({600, 400}), "png");
+    const QByteArray heic = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, false});
+    const QByteArray avif = test::HeifEncoded({Scene({480, 360}), 1, QImage(), 0, true});
+    // Entropy-coded data overwritten in the middle of the photo.
+    QByteArray garbled = jpeg;
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i) {
+        garbled[i] = static_cast<char>(0x5A ^ i);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"halb.jpg", jpeg.left(jpeg.size() / 2), true},
+        {"fast.jpg", jpeg.left(jpeg.size() - 40), true},
+        {"halb-progressiv.jpg", progressive.left(progressive.size() / 2), true},
+        {"verwuerfelt.jpg", garbled, true},
+        {"halb.png", png.left(png.size() / 2), true},
+        {"halb.heic", heic.left(heic.size() / 2), true},
+        {"halb.avif", avif.left(avif.size() / 2), true},
+        // The header of a HEIC photo and nothing after it.
+        {"nur-kopf.heic", heic.left(64), true},
+        // One pixel of a GIF without the trailer that ends the file.
+        {"ohne-ende.gif",
+         QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF"
+                    "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0",
+                    34),
+         true},
+        // Bytes before the end marker, and a video after it as some phones add.
+        {"nachsatz.jpg", jpeg.left(jpeg.size() - 2) + QByteArray(3, '\0') + jpeg.right(2), false},
+        {"mit-video.jpg", jpeg + QByteArray(5000, 'v'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StderrCapture stderrCapture;
+        const ConvertedPhoto converted = ConvertPhoto(Photo(c.name, c.bytes));
+        EXPECT_EQ(stderrCapture.Text(), "") << "decoder messages reached the terminal";
+        if (c.damaged) {
+            EXPECT_EQ(converted.problem, QStringLiteral("„%1“ ist beschädigt oder unvollständig.")
+                                             .arg(QString::fromUtf8(c.name)));
+            EXPECT_TRUE(converted.picture.isNull());
+        } else {
+            EXPECT_EQ(converted.problem, QString());
+            EXPECT_LE(
+                test::ColourDistance(converted.picture.pixel(20, 59), test::SceneColour(20, 59)),
+                Lossy);
+        }
+    }
+}
+
+TEST_F(PhotoConversion, UsesASmallPhotoWithANoteThatItWillLookBlurred) {
+    const ConvertedPhoto small = ConvertPhoto(Photo("winzig.png", Encoded(Scene({60, 45}), "png")));
+    EXPECT_EQ(small.problem, QString());
+    EXPECT_EQ(small.picture.size(), QSize(80, 80));
+    EXPECT_EQ(small.note, QStringLiteral("„winzig.png“ ist nur 60 × 45 Pixel groß; das Bild wird "
+                                         "unscharf aussehen."));
+    // Turned upright first: the note gives the size as it is seen.
+    const ConvertedPhoto turned = ConvertPhoto(
+        Photo("gedreht.jpg",
+              test::WithExifOrientation(Encoded(StoredFor(Scene({60, 45}), 6), "jpeg"), 6)));
+    EXPECT_EQ(turned.note, QStringLiteral("„gedreht.jpg“ ist nur 60 × 45 Pixel groß; das Bild "
+                                          "wird unscharf aussehen."));
+    const ConvertedPhoto enough = ConvertPhoto(Photo("genug.png", Encoded(Scene({80, 80}), "png")));
+    EXPECT_EQ(enough.problem, QString());
+    EXPECT_EQ(enough.note, QString());
+}
+
+TEST_F(PhotoConversion, LaysTransparentPartsOnWhite) {
+    // Fully transparent pixels keep a blue that must not show through.
+    QImage photo(100, 100, QImage::Format_ARGB32);
+    photo.fill(qRgba(0, 0, 255, 0));
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (y < 10) {
+                photo.setPixel(x, y, qRgba(0, 0, 0, 128));
+            } else if (QRect(25, 25, 50, 50).contains(x, y)) {
+                photo.setPixel(x, y, qRgb(200, 0, 0));
+            }
+        }
+    }
+    const ConvertedPhoto converted = ConvertPhoto(Photo("durchsichtig.png", Encoded(photo, "png")));
+    ASSERT_EQ(converted.problem, QString());
+    const QImage& picture = converted.picture;
+    EXPECT_FALSE(picture.hasAlphaChannel());
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } expected[] = {{{2, 40}, qRgb(255, 255, 255)},
+                    {{77, 77}, qRgb(255, 255, 255)},
+                    {{40, 40}, qRgb(200, 0, 0)},
+                    {{40, 3}, qRgb(127, 127, 127)}};
+    for (const auto& e : expected) {
+        EXPECT_LE(test::ColourDistance(picture.pixel(e.at), e.colour), 2)
+            << "at " << e.at.x() << "," << e.at.y() << ": " << std::hex << picture.pixel(e.at);
+    }
+}
+
+// One pixel of a GIF, transparent, whose colour in the palette is black.
+TEST_F(PhotoConversion, LaysATransparentGifOnWhite) {
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0" // 1 x 1, two colours
+                         "\0\0\0\xFF\xFF\xFF"         // black, white
+                         "\x21\xF9\x04\x01\0\0\0\0"   // colour 0 is transparent
+                         "\x2C\0\0\0\0\x01\0\x01\0\0" // the image
+                         "\x02\x02\x44\x01\0\x3B",    // one pixel of colour 0
+                         43);
+    const ConvertedPhoto converted = ConvertPhoto(Photo("leer.gif", gif));
+    ASSERT_EQ(converted.problem, QString());
+    ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+    for (const QPoint& p : test::ScenePoints()) {
+        EXPECT_EQ(converted.picture.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(PhotoConversion, DecodesLargeJpegsAtAReducedSize) {
+    const QString photo = Photo("zwoelf-megapixel.jpg", Encoded(Scene({4000, 3000}), "jpeg"));
+    // One megabyte is far too little for the whole photo (48 MB) but enough
+    // for an eighth of it.
+    QImageReader::setAllocationLimit(1);
+    const ConvertedPhoto converted = ConvertPhoto(photo);
+    PreparePhotoDecoding();
+    ASSERT_EQ(converted.problem, QString());
+    EXPECT_LE(test::ColourDistance(converted.picture.pixel(20, 20), test::SceneColour(20, 20)),
+              Lossy);
+}
+
+// A photo cut by hand is read once, upright and at a working size; every
+// square and turn chosen on that copy gives the picture of that part of the
+// photo, whatever size the copy has.
+TEST_F(PhotoConversion, CutsTheChosenSquareTurnedFromAWorkingCopy) {
+    const QSize size(3200, 2400);
+    const QImage scene = Scene(size);
+    const QString photo =
+        Photo("gedreht.jpg", test::WithExifOrientation(Encoded(StoredFor(scene, 6), "jpeg"), 6));
+    // Far too little for the whole photo (30 MB), enough for half its sides.
+    QImageReader::setAllocationLimit(16);
+    const UprightPhoto working = ReadWorkingPhoto(photo);
+    PreparePhotoDecoding();
+    ASSERT_EQ(working.problem, QString());
+    EXPECT_EQ(working.image.size(), QSize(WorkingPhotoSide, WorkingPhotoSide * 3 / 4));
+
+    const auto turned = [](int quarterTurns) {
+        return [quarterTurns](const QImage& picture, int tolerance) {
+            return test::ShowsScene(picture, quarterTurns, tolerance);
+        };
+    };
+    const auto only = [](QRgb colour) {
+        return [colour](const QImage& picture, int tolerance) {
+            return test::ShowsOnly(picture, colour, tolerance);
+        };
+    };
+    // The scene's centred square is x 400..2800, its quadrants 1200 wide.
+    const struct {
+        const char* name;
+        PhotoCrop crop;
+        std::function<::testing::AssertionResult(const QImage&, int)> shows;
+    } cases[] = {
+        {"the largest centred square", {}, turned(0)},
+        {"turned once", {1, {}}, turned(1)},
+        {"turned twice", {2, {}}, turned(2)},
+        {"turned three times", {3, {}}, turned(3)},
+        {"inside the upper left quadrant",
+         {0, {500.0 / 3200, 100.0 / 2400, 1000.0 / 3200, 1000.0 / 2400}},
+         only(qRgb(230, 20, 20))},
+        // Turned, the photo is 2400 wide and 3200 high, and the lower right
+        // quadrant lies at its left, from 1600 down.
+        {"inside the lower right quadrant of the turned photo",
+         {1, {100.0 / 2400, 1700.0 / 3200, 1000.0 / 2400, 1000.0 / 3200}},
+         only(qRgb(240, 220, 20))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = CutPicture(working.image, c.crop);
+        EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+        EXPECT_TRUE(c.shows(picture, Lossy));
+        EXPECT_TRUE(c.shows(CutPicture(scene, c.crop), 0)) << "the same part of the whole photo";
+    }
+    EXPECT_EQ(CutPicture(scene, {}),
+              ConvertPhoto(Photo("gerade.png", Encoded(scene, "png"))).picture)
+        << "the default crop is what the conversion makes";
+}
+
+// Qt bounds what a decoder allocates with one setting for the whole process.
+// Reading the places' bitmaps once lowered it for a moment, and a large photo
+// converted on another thread just then was refused.
+TEST_F(PhotoConversion, ConvertsALargePhotoWhileBitmapsAreRead) {
+    const QString photo = Photo("gross.png", Encoded(Scene({2000, 1500}), "png"));
+    const QString place = Path(QStringLiteral("Picturea.bmp"));
+    test::WriteBitmap(place, test::TestPicture(Qt::darkGreen));
+
+    std::atomic<bool> converting = true;
+    ConvertedPhoto converted;
+    std::thread conversion([&] {
+        converted = ConvertPhoto(photo);
+        converting = false;
+    });
+    int reads = 0;
+    while (converting) {
+        EXPECT_FALSE(ReadBitmapFile(place).image.isNull());
+        ++reads;
+    }
+    conversion.join();
+    EXPECT_EQ(converted.problem, QString()) << "after " << reads << " bitmap reads";
+    EXPECT_FALSE(converted.picture.isNull());
+}
+
+TEST_F(PhotoConversion, RefusesWhatIsNoReadablePhotoNamingTheFile) {
+    const QByteArray png = Encoded(Scene({64, 48}), "png");
+    const QByteArray jpeg = Encoded(Scene({64, 48}), "jpeg");
+    const struct {
+        const char* name;
+        std::function<QString(const QString& path)> make;
+        const char* problem;
+    } cases[] = {
+        {"kaputt.jpg",
+         [](const QString& path) {
+             test::WriteFile(path, "Das ist kein Bild, nur Text.\n");
+             return path;
+         },
+         "„kaputt.jpg“ ist kein lesbares Bild."},
+        {"leer.png",
+         [](const QString& path) {
+             test::WriteFile(path, QByteArray());
+             return path;
+         },
+         "„leer.png“ ist kein lesbares Bild."},
+        {"abgeschnitten.png",
+         [&png](const QString& path) {
+             test::WriteFile(path, png.left(40));
+             return path;
+         },
+         "„abgeschnitten.png“ ist beschädigt oder unvollständig."},
+        // A video: its first box is that of a HEIF file, but its brands are not.
+        {"video.heic",
+         [](const QString& path) {
+             test::WriteFile(path, QByteArray("\0\0\0\x18"
+                                              "ftypisom\0\0\2\0isommp41",
+                                              24) +
+                                       QByteArray(100, '\0'));
+             return path;
+         },
+         "„video.heic“ ist kein lesbares Bild."},
+        // Qt reads this format, but it is no photo format.
+        {"bild.ppm",
+         [](const QString& path) {
+             test::WriteFile(path, "P3\n1 1\n255\n255 0 0\n");
+             return path;
+         },
+         "„bild.ppm“ ist kein lesbares Bild."},
+        {"weg.jpg", [](const QString& path) { return path; }, "„weg.jpg“ wurde nicht gefunden."},
+        {"ordner.jpg",
+         [](const QString& path) {
+             EXPECT_TRUE(QDir().mkpath(path));
+             return path;
+         },
+         "„ordner.jpg“ ist keine Datei."},
+        // Opening a FIFO for reading would wait for a writer for ever.
+        {"fifo.jpg",
+         [](const QString& path) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             return path;
+         },
+         "„fifo.jpg“ ist keine Datei."},
+        // A few hundred bytes that claim 3.6 gigapixels.
+        {"riesig.png",
+         [&png](const QString& path) {
+             test::WriteFile(path, test::WithPngSize(png, 60000, 60000));
+             return path;
+         },
+         "„riesig.png“ ist zu groß (60000 × 60000 Pixel). Als JPEG gespeichert oder "
+         "verkleinert lässt es sich verwenden."},
+        {"riesig.jpg",
+         [&jpeg](const QString& path) {
+             test::WriteFile(path, test::WithJpegSize(jpeg, 60000, 60000));
+             return path;
+         },
+         "„riesig.jpg“ ist zu groß (60000 × 60000 Pixel). Verkleinert lässt es sich "
+         "verwenden."},
+        // Within the pixels allowed, but decoded whole at eight bytes a pixel.
+        {"tief.png",
+         [](const QString& path) {
+             QImage deep(16, 16, QImage::Format_RGBA64);
+             deep.fill(Qt::red);
+             test::WriteFile(path, test::WithPngSize(Encoded(deep, "png"), 6000, 6000));
+             return path;
+         },
+         "„tief.png“ ist zu groß (6000 × 6000 Pixel). Als JPEG gespeichert oder "
+         "verkleinert lässt es sich verwenden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString photo = c.make(Path(QString::fromUtf8(c.name)));
+        const ConvertedPhoto converted = ConvertPhoto(photo);
+        EXPECT_EQ(converted.problem, QString::fromUtf8(c.problem));
+        EXPECT_TRUE(converted.picture.isNull());
+        // Read again to be cut by hand: the same checks.
+        const UprightPhoto working = ReadWorkingPhoto(photo);
+        EXPECT_EQ(working.problem, QString::fromUtf8(c.problem));
+        EXPECT_TRUE(working.image.isNull());
+    }
+}
+
+// The window converts in a worker thread while it may convert elsewhere too.
+TEST_F(PhotoConversion, GivesTheSamePicturesFromSeveralThreadsAtOnce) {
+    const QStringList photos = {Photo("a.jpg", Encoded(Scene({900, 600}), "jpeg")),
+                                Photo("b.png", Encoded(Scene({300, 500}), "png")),
+                                Photo("c.jpg", "kein Bild")};
+    std::vector<ConvertedPhoto> alone;
+    for (const QString& photo : photos) {
+        alone.push_back(ConvertPhoto(photo));
+    }
+    std::vector<std::vector<ConvertedPhoto>> together(4);
+    std::vector<std::thread> threads;
+    for (auto& results : together) {
+        threads.emplace_back([&photos, &results] {
+            for (int round = 0; round < 3; ++round) {
+                for (const QString& photo : photos) {
+                    results.push_back(ConvertPhoto(photo));
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const auto& results : together) {
+        ASSERT_EQ(results.size(), 3 * alone.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].picture, alone[i % alone.size()].picture);
+            EXPECT_EQ(results[i].problem, alone[i % alone.size()].problem);
+        }
+    }
+}
+
+TEST(PhotoNamePatterns, ListTheCommonPhotoSuffixes) {
+    const QStringList patterns = PhotoNamePatterns();
+    for (const char* pattern :
+         {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.gif", "*.heic", "*.heif", "*.avif"}) {
+        EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
+    }
+    EXPECT_EQ(patterns.contains(QStringLiteral("*.webp")),
+              QImageReader::supportedImageFormats().contains("webp"));
+}
+
+// The window converts two photos at once; two photos decoded whole take
+// turns, so a batch never holds two of them in memory.
+TEST_F(PhotoConversion, PhotosDecodedWholeTakeTurns) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"ohne-vorschau.heic", test::HeifEncoded({Scene({1600, 1200}), 1, QImage(), 0, false})},
+        // 4.4 megapixels, 17.6 MB decoded.
+        {"gross.png", Encoded(Scene({2100, 2100}), "png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = Photo(std::string("1-") + c.name, c.bytes);
+        const QString second = Photo(std::string("2-") + c.name, c.bytes);
+        std::atomic<bool> done{false};
+        std::atomic<int> most{0};
+        std::thread watch([&] {
+            while (!done) {
+                most = std::max(most.load(), WholeDecoding::InProgress());
+                std::this_thread::yield();
+            }
+        });
+        ConvertedPhoto a, b;
+        std::thread other([&] { b = ConvertPhoto(second); });
+        a = ConvertPhoto(first);
+        other.join();
+        done = true;
+        watch.join();
+        EXPECT_FALSE(a.picture.isNull()) << a.problem.toStdString();
+        EXPECT_FALSE(b.picture.isNull()) << b.problem.toStdString();
+        EXPECT_EQ(most.load(), 1) << "0: never decoded whole; 2: both at once";
+        EXPECT_EQ(WholeDecoding::InProgress(), 0);
+    }
+}
+
+} // namespace
+} // namespace tandolo
