@@ -126,8 +126,8 @@ TEST_F(PhotoPickerTest, ShowsTheFoldersPhotosUprightAndItsSubFoldersFirst) {
         EXPECT_TRUE(ShowsSceneUpright(thumbnail, 1));
     }
     // A damaged photo says why in its tooltip.
-    EXPECT_TRUE(
-        thumbnails.data(thumbnails.index(2), Qt::ToolTipRole).toString().contains("beschädigt"));
+    const QString damaged = thumbnails.data(thumbnails.index(2), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(damaged.contains("beschädigt")) << damaged.toStdString();
 }
 
 TEST_F(PhotoPickerTest, ReadsOnlyTheThumbnailsShownOffTheWindowsThreadInTheOrderShown) {
