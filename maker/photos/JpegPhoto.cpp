@@ -13,19 +13,30 @@ namespace tandolo {
 
 namespace {
 
-// The size to ask of the JPEG decoder, or an invalid size where it had better
-// decode whole. It scales by n/8 while decoding: asking for the whole pixels just within
-// its output keeps it at the smallest n that leaves the side as wanted, so
-// nothing is scaled twice.
-QSize ReducedJpegSize(QSize stored, DecodedSide decoded) {
+// The eighths the decoder scales to while decoding (8: whole), or 0 where even
+// an eighth would pass the memory bound. It scales by n/8: the smallest n that
+// leaves the side as wanted keeps anything from being scaled twice; a photo so
+// large that this n passes the bound is read at the largest n within it, so
+// both reads of a photo accept the same photos.
+qint64 JpegEighths(QSize stored, DecodedSide decoded) {
     const qint64 width = stored.width();
     const qint64 height = stored.height();
     const qint64 side = decoded.longer ? std::max(width, height) : std::min(width, height);
-    const qint64 eighths = (8 * decoded.wanted + side - 1) / side;
+    qint64 eighths = std::min<qint64>(8, (8 * decoded.wanted + side - 1) / side);
+    while (eighths > 0 && (width * eighths / 8) * (height * eighths / 8) * 4 > MaxScaledJpegBytes) {
+        --eighths;
+    }
+    return eighths;
+}
+
+// The size to ask of the JPEG decoder, or an invalid size where it decodes
+// whole.
+QSize ReducedJpegSize(QSize stored, qint64 eighths) {
     if (eighths >= 8) {
         return QSize();
     }
-    return {static_cast<int>(width * eighths / 8), static_cast<int>(height * eighths / 8)};
+    return {static_cast<int>(stored.width() * eighths / 8),
+            static_cast<int>(stored.height() * eighths / 8)};
 }
 
 } // namespace
@@ -39,19 +50,12 @@ PhotoRead ReadJpegPhoto(PhotoFile& photo, QImageReader* reader) {
     }
     // The decoder then works on a fraction of the coefficients. The size
     // applies to the stored image; the turn comes after.
-    const QSize reduced = ReducedJpegSize(stored, photo.decoded);
-    // Bounded by the larger of the two reads, so that the conversion and the
-    // crop reading accept the same photos: a long thin one is reduced less
-    // for a picture, a square one less for cutting.
-    const auto decodedBytes = [stored](DecodedSide side) {
-        const QSize size = ReducedJpegSize(stored, side);
-        const QSize decodedSize = size.isValid() ? size : stored;
-        return qint64{decodedSize.width()} * decodedSize.height() * 4;
-    };
-    if (std::max(decodedBytes(ForPicture), decodedBytes(ForCutting)) > MaxScaledJpegBytes ||
+    const qint64 eighths = JpegEighths(stored, photo.decoded);
+    if (eighths == 0 ||
         (jpegFrame && jpegFrame->progressive && jpegFrame->coefficientBytes > MaxDecodedBytes)) {
         return Refused({PhotoProblemKind::TooLarge, stored});
     }
+    const QSize reduced = ReducedJpegSize(stored, eighths);
     if (reduced.isValid()) {
         reader->setScaledSize(reduced);
     }

@@ -515,7 +515,10 @@ def hardening(args):
     root = unpack(deb, work)
     try:
         for installed in (PROGRAM, MAKER, PHOTO_READER):
-            result = run(checker + [inside(root, installed)], 120)
+            # The reader calls no function the fortified C library checks,
+            # though it is compiled with the flag (checked above).
+            extra = ["--nofortify"] if installed == PHOTO_READER else []
+            result = run(checker + extra + [inside(root, installed)], 120)
             print((result.stdout + result.stderr).replace(root, ""))
             check(result.returncode == 0, "hardening-check fails on %s" % installed)
     finally:
