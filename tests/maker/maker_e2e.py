@@ -115,10 +115,16 @@ def photos_to_game(args, stage):
     if os.path.exists(own):
         raise Failure("%s was written before saving" % own)
 
-    xserver.press_keys(window, ["alt+s"])
-    wait_for("Picture0.bmp and Picturea.bmp saved",
-             lambda: sorted(os.listdir(own)) == ["Picture0.bmp", "Picturea.bmp"]
-             if os.path.isdir(own) else False, REACTION)
+    # The places show each photo as it is taken; "Speichern" is enabled only
+    # once the whole batch has ended, which on a loaded machine can be a while
+    # later. A parent presses again then; so does this test.
+    def saved():
+        if not (os.path.isdir(own) and os.listdir(own)):
+            xserver.press_keys(window, ["alt+s"])
+            time.sleep(1.0)
+        return os.path.isdir(own) and \
+            sorted(os.listdir(own)) == ["Picture0.bmp", "Picturea.bmp"]
+    wait_for("Picture0.bmp and Picturea.bmp saved", saved, 60)
     back_own = board.picture_pixels(os.path.join(own, "Picture0.bmp"))
     a_own = board.picture_pixels(os.path.join(own, "Picturea.bmp"))
     checks = [

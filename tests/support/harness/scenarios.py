@@ -21,6 +21,8 @@ from .xserver import XServer
 __all__ = ["SKIPPED", "Stage", "main", "run", "step"]
 
 SKIPPED = 77
+# Lines of a failed program's output printed with the failure.
+LOG_TAIL_LINES = 30
 
 
 class Stage:
@@ -115,6 +117,11 @@ class Stage:
                                                           os.path.basename(program.log_path)))
             shutil.copyfile(program.log_path, path)
             print("output of %s: %s" % (os.path.basename(program.executable), path))
+            # Where only this run's printout is kept, its end is the evidence.
+            with open(path, "rb") as log:
+                tail = log.read().decode("utf-8", "replace").splitlines()[-LOG_TAIL_LINES:]
+            for line in tail:
+                print("  | " + line)
 
 
 def main(doc, scenarios, add_arguments):
