@@ -107,11 +107,15 @@ def photos_to_game(args, stage):
     wait_for("the file dialog closing",
              lambda: not xserver.find_windows(DIALOG_TITLE, 0.1), REACTION)
 
+    # A place waiting for its photo already differs from the shipped picture,
+    # so the photos' own colours are looked for.
     def converted():
         shot = xserver.screenshot()
-        return picture_at(shot, back_at) != back_shipped and \
-            picture_at(shot, a_at) != a_shipped
-    wait_for("both places showing a converted photo", converted, 60)
+        back = picture_at(shot, back_at)
+        a = picture_at(shot, a_at)
+        return near(pixel(back, 40, 40), NAVY) and near(pixel(back, 1, 1), ORANGE) and \
+            near(pixel(a, 40, 40), WHITE) and near(pixel(a, 1, 1), GREEN)
+    wait_for("both places showing their converted photo", converted, 60)
     if os.path.exists(own):
         raise Failure("%s was written before saving" % own)
 
