@@ -3,6 +3,7 @@
 #include "maker/photos/PhotoTransfer.h"
 #include "maker/photos/ReaderConfinement.h"
 #include "maker/photos/WholeDecoding.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QFileInfo>
 #include <array>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -161,9 +163,7 @@ std::optional<pid_t> Start(const QString& program, int photo, int answers, int e
     const QByteArray path = QFile::encodeName(program);
     const QByteArray name = QFile::encodeName(photoPath);
     std::array<char*, 4> arguments = {const_cast<char*>(path.constData()),
-                                      const_cast<char*>(use == PhotoUse::Picture
-                                                            ? reader::PictureArgument
-                                                            : reader::CuttingArgument),
+                                      const_cast<char*>(reader::UseArgument(use)),
                                       const_cast<char*>(name.constData()), nullptr};
     std::vector<QByteArray> environment = ReaderEnvironment(fill);
     std::vector<char*> variables;
@@ -204,6 +204,39 @@ qint64 Now() {
 }
 
 } // namespace
+
+int LongestSide(PhotoUse use) {
+    switch (use) {
+    case PhotoUse::Picture:
+        return PictureSide;
+    case PhotoUse::Cutting:
+        return WorkingPhotoSide;
+    case PhotoUse::Preview:
+        return PreviewPhotoSide;
+    }
+    return PictureSide;
+}
+
+const char* reader::UseArgument(PhotoUse use) {
+    switch (use) {
+    case PhotoUse::Picture:
+        return PictureArgument;
+    case PhotoUse::Cutting:
+        return CuttingArgument;
+    case PhotoUse::Preview:
+        return PreviewArgument;
+    }
+    return PictureArgument;
+}
+
+std::optional<PhotoUse> reader::UseOfArgument(const char* argument) {
+    for (const PhotoUse use : {PhotoUse::Picture, PhotoUse::Cutting, PhotoUse::Preview}) {
+        if (std::strcmp(argument, UseArgument(use)) == 0) {
+            return use;
+        }
+    }
+    return std::nullopt;
+}
 
 QString PhotoReaderProgram() {
     const QString fromEnvironment = qEnvironmentVariable("TANDOLO_FOTOLESER");

@@ -219,5 +219,46 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     editor->reject();
 }
 
+// A tiling window manager gives the window the room it has, half a screen
+// or a phone's, whatever the window asks for: everything must be reached by
+// scrolling, nothing cut off.
+TEST(MakerOnNarrowScreen, EveryPlaceAndControlIsReachedByScrolling) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        GTEST_SKIP() << "needs a real display; run through on_screen.py";
+    }
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString shipped = temp.filePath(QStringLiteral("shipped"));
+    for (int place = 0; place < PlaceCount; ++place) {
+        ASSERT_EQ(WritePicture(Solid(PlaceColour(place, 90)), shipped, place), QString());
+    }
+    MakerWindow window(temp.filePath(QStringLiteral("Tandolo")), shipped);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Settle(400);
+    const QRect free = window.screen()->availableGeometry();
+    window.setGeometry(free);
+    Settle(400);
+    ASSERT_LE(window.width(), free.width());
+    ASSERT_LE(window.height(), free.height());
+
+    QScrollArea* content = window.ContentArea();
+    std::vector<QWidget*> wanted = {
+        window.ChooseButton(), window.CropButton(), window.RemoveButton(), window.UndoButton(),
+        window.RedoButton(),   window.SaveButton(), window.PlayButton()};
+    for (int place = 0; place < PlaceCount; ++place) {
+        wanted.push_back(window.Tile(place));
+    }
+    for (QWidget* widget : wanted) {
+        SCOPED_TRACE(widget->accessibleName().isEmpty() ? widget->objectName().toStdString()
+                                                        : widget->accessibleName().toStdString());
+        window.PlacesArea()->ensureWidgetVisible(widget, 0, 0);
+        content->ensureWidgetVisible(widget, 0, 0);
+        Settle(40);
+        EXPECT_TRUE(Whole(widget));
+        EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << "squeezed";
+    }
+}
+
 } // namespace
 } // namespace tandolo
