@@ -16,6 +16,7 @@ one goes first changes from round to round; the figures are medians over the
 rounds, and the ratios are ImageMagick / maker. Exit status 2 when the maker is
 not faster.
 
+With --before it measures an earlier tandolo-bilder in the same rounds too.
 With --formats it measures the photos phones give instead (see
 formats_main): JPEG against ImageMagick with and without its JPEG size hint,
 HEIC with and without the thumbnail phones store against heif-convert
@@ -119,10 +120,14 @@ def measure(program, args):
         megabytes = sum(os.path.getsize(p) for p in photos) / PHOTOS / 1e6
 
         results = {"maker": [], "magick": []}
+        if args.before:
+            results["before"] = []
         for round_number, name in bench.rounds(results, args.rounds, progress=False):
             folder = os.path.join(scratch, "%s-%d" % (name, round_number))
             if name == "maker":
                 results[name].append(maker_round(program, photos, folder))
+            elif name == "before":
+                results[name].append(maker_round(os.path.abspath(args.before), photos, folder))
             else:
                 results[name].append(magick_round(photos, folder))
             shutil.rmtree(folder)
@@ -141,8 +146,8 @@ def main():
                         help="small photos, no judgement: only checks that the script works")
     parser.add_argument("--formats", action="store_true",
                         help="JPEG with ImageMagick's size hint, HEIC, and a 108-megapixel JPEG")
-    parser.add_argument("--before", help="with --formats: an earlier tandolo-bilder to measure "
-                        "beside this one on the JPEGs")
+    parser.add_argument("--before", help="an earlier tandolo-bilder to measure beside this one "
+                        "(with --formats: on the JPEGs)")
     args = parser.parse_args()
     if args.formats:
         return formats_main(args)
@@ -187,6 +192,11 @@ def main():
         lines.append("%d. %.2f, %.2f, %.1f | %.2f, %.2f, %.1f"
                      % (i + 1, maker[0], maker[1], maker[2] / 1024,
                         magick[0], magick[1], magick[2] / 1024))
+    if args.before:
+        lines += ["", "The build before, in the same rounds: wall %.2f s, processor %.2f s, "
+                  "peak %.1f MiB; before / now: wall %.2f, processor %.2f."
+                  % (med("before", 0), med("before", 1), med("before", 2) / 1024,
+                     med("before", 0) / med("maker", 0), med("before", 1) / med("maker", 1))]
     faster = wall_ratio > 1.0
     lines += ["", "maker faster: %s" % ("yes" if faster else "**no**")]
     text = "\n".join(lines)
