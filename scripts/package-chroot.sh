@@ -142,11 +142,15 @@ step_reproducible() {
     say "second sbuild, varied"
     # dpkg-buildpackage resets the umask to 0022 itself; the rest differs.
     # sbuild 0.85 takes the build's environment from a configuration file.
+    # The clock is faked for what the build asks, not for the files' times:
+    # with faked stat() times the copied sources lie in the future for CMake
+    # and ninja, which then regenerate the build without end.
     local config=$output/sbuild-varied.conf
     cat >"$config" <<'EOF'
 $build_environment = {
     'LD_PRELOAD' => '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1',
     'FAKETIME' => '+398d',
+    'NO_FAKE_STAT' => '1',
     'TZ' => 'UTC-14',
     'LANG' => 'de_DE.UTF-8',
     'LC_ALL' => 'de_DE.UTF-8',

@@ -15,11 +15,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from harness import board  # noqa: E402
-from harness.play import (REACTION, Looks, Player, all_back, close_message_box,  # noqa: E402
-                          new_game, play_whole_game, start_sixteen_field_game,
+from harness.closing import CLOSES  # noqa: E402
+from harness.play import (Looks, Player, all_back, close_message_box,  # noqa: E402
+                          new_game, open_board, play_whole_game, start_sixteen_field_game,
                           wait_for_backs, wait_message_box, wait_shot)
 from harness.processes import Failure, Skip  # noqa: E402
-from harness.program import expect_clean_exit  # noqa: E402
 from harness.scenarios import run, step  # noqa: E402
 
 
@@ -133,18 +133,8 @@ def scenario_open_play(args, program):
     program.find_window()
     pictures = board.PictureSet(args.pictures)
     new_game(program, open_play=True)
-
-    def face_up(shot):
-        names = [pictures.identify(shot.field_picture(n)) for n in board.ALL_FIELDS]
-        return names if all(name not in (None, "Picture0.bmp") for name in names) else None
-    names = face_up(wait_shot(program, face_up, "not all 32 fields showed a motif in open play"))
-    counts = {name: names.count(name) for name in set(names)}
-    if len(counts) != 16 or set(counts.values()) != {2}:
-        raise Failure("open play with 32 fields should show 16 motifs twice each, shows %s"
-                      % counts)
-    step("open play: all 32 fields face up, 16 motifs twice each")
-
-    motif = dict(zip(board.ALL_FIELDS, names))
+    motif = open_board(program, Looks(pictures), board.ALL_FIELDS)
+    step("open play: all 32 fields face up, %d motifs twice each" % len(set(motif.values())))
     first = 1
     partner = next(n for n in board.ALL_FIELDS if n != first and motif[n] == motif[first])
     program.click_field(first)
@@ -319,80 +309,6 @@ def scenario_broken_pictures(args, program):
     program.check_running("after a whole game with broken pictures")
 
 
-# --- closing the window ----------------------------------------------------
-
-
-def start_concealed(args, program, sixteen):
-    """A concealed game of 16 or 32 fields, and a player who knows its backs."""
-    program.find_window()
-    looks = Looks(board.PictureSet(args.pictures))
-    fields = board.LEFT_HALF if sixteen else board.ALL_FIELDS
-    if sixteen:
-        shot = start_sixteen_field_game(program, looks)
-    else:
-        shot = wait_for_backs(program, looks.pictures)
-    looks.learn_back(shot, fields)
-    return Player(program, looks, fields)
-
-
-def scenario_close_mid_game(args, program):
-    """Closed with one pair found and an unequal pair face up, its cover-up due."""
-    player = start_concealed(args, program, sixteen=False)
-    player.learn_pair()
-    player.play_turn()
-    while True:
-        first = player.next_unknown()
-        player.open_first(first)
-        second = player.next_unknown(exclude=(first,))
-        if not player.open_second(first, second):
-            break
-        player.wait_hidden(first, second)
-    step("%d pairs found, fields %d and %d face up and unequal" %
-         (player.pairs_found, first, second))
-    expect_clean_exit(program, program.request_close(), REACTION)
-
-
-def scenario_close_during_pause(args, program):
-    """Closed while a found pair pauses the game: the close waits for the pause."""
-    player = start_concealed(args, program, sixteen=False)
-    pair = player.learn_pair()
-    player.open_first(pair[0])
-    clicked = time.monotonic()
-    if not player.open_second(*pair):
-        raise Failure("fields %d and %d show the same motif but are no pair" % pair)
-    requested = program.request_close()
-    step("close request %.1f s after the second click of pair %d/%d" %
-         (requested - clicked, pair[0], pair[1]))
-    time.sleep(max(0.0, clicked + 1.0 - time.monotonic()))
-    shot = program.shot()
-    for n in pair:
-        if player.looks.of(shot.field_picture(n)) != player.known[n]:
-            raise Failure("1 s after the second click field %d no longer shows its motif; "
-                          "the close cut the pause short" % n)
-    step("1 s after the second click the window is still open with the pair in view")
-    expect_clean_exit(program, requested, REACTION)
-    if time.monotonic() - clicked < 1.5:
-        raise Failure("the program ended before the two-second pause was over")
-
-
-def scenario_close_at_end_box(args, program):
-    """Closed while the end-of-game message box is open."""
-    player = start_concealed(args, program, sixteen=True)
-    player.play_to_end()
-    wait_message_box(program, "Glückwunsch")
-    step("the last pair after %d turns brings the message box Glückwunsch" % player.turns)
-    expect_clean_exit(program, program.request_close(), REACTION)
-
-
-def scenario_close_at_parents_page(args, program):
-    """Closed while the first of the four parents' pages is open: no page follows."""
-    program.find_window()
-    program.click_control(board.COMMAND2)
-    wait_message_box(program, r"^Hinweise für die Eltern \(1\)$")
-    step("the first parents' page is open")
-    expect_clean_exit(program, program.request_close(), REACTION)
-
-
 # --- folders the program starts in -----------------------------------------
 
 def with_pictures(args):
@@ -440,15 +356,12 @@ SCENARIOS = {
     "shipped_pictures": (scenario_shipped_pictures, empty_folder, False),
     "placeholders": (scenario_placeholders, empty_folder, True),
     "broken_pictures": (scenario_broken_pictures, broken_files, True),
-    "close_mid_game": (scenario_close_mid_game, with_pictures, False),
-    "close_during_pause": (scenario_close_during_pause, with_pictures, False),
-    "close_at_end_box": (scenario_close_at_end_box, with_pictures, False),
-    "close_at_parents_page": (scenario_close_at_parents_page, with_pictures, False),
 }
-
-# Scenarios that end the program themselves.
-ENDS_PROGRAM = {"close_mid_game", "close_during_pause", "close_at_end_box",
-                "close_at_parents_page"}
+# Closing the window in each state of a game: these end the program themselves.
+SCENARIOS.update({name: (lambda args, program, close=close:
+                         close(program, board.PictureSet(args.pictures)), with_pictures, False)
+                  for name, close in CLOSES.items()})
+ENDS_PROGRAM = set(CLOSES)
 
 
 def play_scenario(name):

@@ -45,9 +45,14 @@ screen     Shot: .pixel, .region(rect), .find_picture(pixels), .save_png(path), 
            board read from the game window: .field_picture(n), .field_hidden(n), ...
 board      the game window's layout (fields, controls, sizes), PictureSet(folder)
            .identify(region), picture_pixels(path), copy_pictures(src, dst).
-play       the game played from screenshots: Looks, Player, new_game, wait_shot,
-           wait_for_backs, play_whole_game, wait_message_box, close_message_box,
-           REACTION (seconds a reaction may take).
+play       the game played from screenshots: Looks (.of(region), .motif(shot, n)),
+           Player, new_game, wait_shot, wait_for_backs, play_whole_game,
+           open_board(program, looks, fields) -> {field: motif}, take_open_pairs,
+           wait_message_box, close_message_box (by a key or the display's close
+           request), REACTION (seconds a reaction may take).
+closing    CLOSES: name -> scenario(program, pictures), the game closed mid-game, in
+           the pause after a pair, at the end box and at a parents' page, each
+           expected to end cleanly; the same on every display.
 sound      SoundServer(work_dir, silence): with-block private PulseAudio with a null
            sink, .client (its clients' environment), .samples(), .hang(), .resume();
            Recorder(server).sounds() -> [(start on time.monotonic(), length)].

@@ -38,11 +38,18 @@ class Looks:
         if region == self.back:
             return "back"
         if self.pictures is not None:
-            return self.pictures.identify(region)
+            name = self.pictures.identify(region)
+            # The back picture is its file's, learnt or not.
+            return "back" if name == "Picture0.bmp" else name
         return "look-" + digest(region)
 
     def is_motif(self, name):
         return name is not None and name != "back"
+
+    def motif(self, shot, n):
+        """The motif field n shows in the shot, or None (back, bare or unknown)."""
+        look = self.of(shot.field_picture(n))
+        return look if self.is_motif(look) else None
 
 
 class Player:
@@ -121,8 +128,7 @@ class Player:
         return shot if shot.region(rect) != before.region(rect) else None
 
     def motif_on(self, n):
-        look = self.looks.of(self.program.shot().field_picture(n))
-        return look if self.looks.is_motif(look) else None
+        return self.looks.motif(self.program.shot(), n)
 
     def describe(self, n):
         shot = self.program.shot()
@@ -237,13 +243,17 @@ def wait_message_box(program, title_pattern, timeout=REACTION):
     return found[0]
 
 
-def close_message_box(program, window_id, title):
-    program.display.press_keys(window_id, ["Return"])
+def close_message_box(program, window_id, title, key="Return"):
+    """Closes the box with a key, or with the display's close request (key None)."""
+    if key is None:
+        program.display.request_close(window_id)
+    else:
+        program.display.press_keys(window_id, [key])
 
     def gone():
         return window_id not in program.display.find_windows(title)
     if not wait_until(gone, REACTION):
-        raise Failure("message box %r did not close on Return" % title)
+        raise Failure("message box %r did not close on %s" % (title, key or "a close request"))
 
 
 def new_game(program, sixteen=False, open_play=False):
@@ -295,3 +305,34 @@ def start_sixteen_field_game(program, looks, open_play=False):
     shot = wait_shot(program, lambda s: all(s.field_hidden(n) for n in RIGHT_HALF),
                      "fields 17..32 were not taken off the board in 16-field play")
     return shot
+
+
+def open_board(program, looks, fields, what="open play"):
+    """Waits until every field in play shows a motif, as open play deals them;
+    gives back {field: motif}, each motif on exactly two fields."""
+    shot = wait_shot(program, lambda s: all(looks.motif(s, n) for n in fields),
+                     "not all %d fields showed a motif in %s" % (len(fields), what))
+    motifs = {n: looks.motif(shot, n) for n in fields}
+    counts = {}
+    for motif in motifs.values():
+        counts[motif] = counts.get(motif, 0) + 1
+    if set(counts.values()) != {2}:
+        raise Failure("%s shows no pairs: %s" % (what, counts))
+    return motifs
+
+
+def take_open_pairs(program, motifs, leave=0):
+    """Takes pairs off an open board, each waited for but the game's last (its end
+    box may cover the board); gives back the pairs left."""
+    pairs = {}
+    for n, motif in motifs.items():
+        pairs.setdefault(motif, []).append(n)
+    todo = sorted(pairs.values())
+    for a, b in todo[:len(todo) - leave]:
+        program.click_field(a)
+        program.click_field(b)
+        if leave == 0 and [a, b] == todo[-1]:
+            break
+        wait_shot(program, lambda s, a=a, b=b: s.field_hidden(a) and s.field_hidden(b),
+                  "open pair %d/%d was not taken off" % (a, b))
+    return todo[len(todo) - leave:]
