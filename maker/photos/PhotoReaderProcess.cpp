@@ -197,6 +197,23 @@ bool ReadSome(int fd, QByteArray& into, qsizetype most) {
     return true;
 }
 
+// Each use with the longest side the reader gives and the argument that
+// asks for it, in the order of PhotoUse.
+struct ReadingUse {
+    PhotoUse use;
+    int longestSide;
+    const char* argument;
+};
+constexpr ReadingUse ReadingUses[] = {
+    {PhotoUse::Picture, PictureSide, reader::PictureArgument},
+    {PhotoUse::Cutting, WorkingPhotoSide, reader::CuttingArgument},
+    {PhotoUse::Preview, PreviewPhotoSide, reader::PreviewArgument},
+};
+
+const ReadingUse& UseOf(PhotoUse use) {
+    return ReadingUses[static_cast<std::size_t>(use)];
+}
+
 qint64 Now() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -206,33 +223,17 @@ qint64 Now() {
 } // namespace
 
 int LongestSide(PhotoUse use) {
-    switch (use) {
-    case PhotoUse::Picture:
-        return PictureSide;
-    case PhotoUse::Cutting:
-        return WorkingPhotoSide;
-    case PhotoUse::Preview:
-        return PreviewPhotoSide;
-    }
-    return PictureSide;
+    return UseOf(use).longestSide;
 }
 
 const char* reader::UseArgument(PhotoUse use) {
-    switch (use) {
-    case PhotoUse::Picture:
-        return PictureArgument;
-    case PhotoUse::Cutting:
-        return CuttingArgument;
-    case PhotoUse::Preview:
-        return PreviewArgument;
-    }
-    return PictureArgument;
+    return UseOf(use).argument;
 }
 
 std::optional<PhotoUse> reader::UseOfArgument(const char* argument) {
-    for (const PhotoUse use : {PhotoUse::Picture, PhotoUse::Cutting, PhotoUse::Preview}) {
-        if (std::strcmp(argument, UseArgument(use)) == 0) {
-            return use;
+    for (const ReadingUse& reading : ReadingUses) {
+        if (std::strcmp(argument, reading.argument) == 0) {
+            return reading.use;
         }
     }
     return std::nullopt;

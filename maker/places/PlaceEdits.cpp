@@ -139,14 +139,7 @@ std::vector<int> PlaceEdits::Undo() {
     while (!steps_.empty() && steps_.back().empty()) {
         steps_.pop_back();
     }
-    if (steps_.empty()) {
-        return {};
-    }
-    Step step = std::move(steps_.back());
-    steps_.pop_back();
-    const std::vector<int> places = PlacesOf(step);
-    undone_.push_back(Restore(std::move(step)));
-    return places;
+    return TakeBack(steps_, undone_);
 }
 
 bool PlaceEdits::CanRedo() const {
@@ -154,13 +147,17 @@ bool PlaceEdits::CanRedo() const {
 }
 
 std::vector<int> PlaceEdits::Redo() {
-    if (undone_.empty()) {
+    return TakeBack(undone_, steps_);
+}
+
+std::vector<int> PlaceEdits::TakeBack(std::vector<Step>& from, std::vector<Step>& to) {
+    if (from.empty()) {
         return {};
     }
-    Step step = std::move(undone_.back());
-    undone_.pop_back();
+    Step step = std::move(from.back());
+    from.pop_back();
     const std::vector<int> places = PlacesOf(step);
-    steps_.push_back(Restore(std::move(step)));
+    to.push_back(Restore(std::move(step)));
     return places;
 }
 

@@ -91,6 +91,9 @@ private:
     void Remember(int place);
     // Puts back what the step kept; gives the step that puts it back again.
     Step Restore(Step step);
+    // Restores the last step of `from` and keeps its way back in `to`; gives
+    // the places it changed.
+    std::vector<int> TakeBack(std::vector<Step>& from, std::vector<Step>& to);
 
     QString ownFolder_;
     QString shippedFolder_;
