@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -55,8 +56,12 @@ int main(int argc, char* argv[]) {
         qint64 first = -1;
         qint64 screen = -1;
         std::vector<int> shown;
+        // Waits for events as the picker's own event loop would: a loop that
+        // spins takes a core from the readers.
+        QTimer guard;
+        guard.start(60000);
         while (timer.elapsed() < 60000 && screen < 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             shown = ShownRows(picker);
             if (shown.empty()) {
                 continue;
