@@ -49,19 +49,33 @@ def wait_quiet(pid, quiet, longest):
     raise Failure("the program was still busy %.0f s later" % longest)
 
 
-def run_measured(command, env=None):
-    """Runs a command to its end; gives its wall seconds, processor seconds (user +
-    system) and peak resident memory in KiB. A failing command is a failure."""
+def _run_to_end(command, env, while_running=None):
+    """Runs a command to its end, calling while_running(pid) every 10 ms meanwhile
+    if given; gives its wall seconds and its rusage from wait4. A failing command
+    is a failure."""
     with tempfile.TemporaryFile() as errors:
         start = time.perf_counter()
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors, env=env)
-        _, status, rusage = os.wait4(process.pid, 0)
+        while True:
+            pid, status, rusage = os.wait4(process.pid, 0 if while_running is None
+                                           else os.WNOHANG)
+            if pid != 0:
+                break
+            while_running(process.pid)
+            time.sleep(0.01)
         wall = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
         if process.returncode != 0:
             errors.seek(0)
             raise Failure("%s failed (%d): %s" % (command[0], process.returncode,
                                                   errors.read().decode(errors="replace")))
+    return wall, rusage
+
+
+def run_measured(command, env=None):
+    """Runs a command to its end; gives its wall seconds, processor seconds (user +
+    system) and peak resident memory in KiB. A failing command is a failure."""
+    wall, rusage = _run_to_end(command, env)
     return wall, rusage.ru_utime + rusage.ru_stime, rusage.ru_maxrss
 
 
@@ -133,30 +147,18 @@ def run_measured_with_helper(command, env, variable, helper):
         environment = dict(env if env is not None else os.environ)
         environment.update({variable: wrapper, "TANDOLO_MEASURED_HELPER": helper,
                             "TANDOLO_MEASURED_HELPER_LOG": log})
-        with tempfile.TemporaryFile() as errors:
-            start = time.perf_counter()
-            process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors,
-                                       env=environment)
-            sampled = 0
-            while True:
-                pid, status, rusage = os.wait4(process.pid, os.WNOHANG)
-                if pid != 0:
-                    break
-                try:
-                    sampled = max(sampled, peak_memory_kib(process.pid))
-                except (OSError, Failure):
-                    pass  # ending: its memory is gone
-                time.sleep(0.01)
-            wall = time.perf_counter() - start
-            process.returncode = os.waitstatus_to_exitcode(status)
-            if process.returncode != 0:
-                errors.seek(0)
-                raise Failure("%s failed (%d): %s" % (command[0], process.returncode,
-                                                      errors.read().decode(errors="replace")))
+        sampled = [0]
+
+        def sample(pid):
+            try:
+                sampled[0] = max(sampled[0], peak_memory_kib(pid))
+            except (OSError, Failure):
+                pass  # ending: its memory is gone
+        wall, rusage = _run_to_end(command, environment, sample)
         with open(log) as records:
             runs = [line.split() for line in records if line.strip()]
     helper_peaks = [int(run[0]) for run in runs]
-    own = rusage.ru_maxrss if rusage.ru_maxrss > max(helper_peaks, default=0) else sampled
+    own = rusage.ru_maxrss if rusage.ru_maxrss > max(helper_peaks, default=0) else sampled[0]
     return TreeUsage(wall, rusage.ru_utime + rusage.ru_stime, rusage.ru_maxrss, own,
                      helper_peaks, [float(run[1]) for run in runs],
                      [(float(run[2]), float(run[3])) for run in runs])
