@@ -240,7 +240,10 @@ def main():
         maker, magick = results["maker"][i], results["magick"][i]
         lines.append("%d. %.2f, %.2f, %.1f | %.2f, %.2f, %.1f"
                      % (i + 1, maker[0], maker[1], maker[2] / 1024,
-                        magick[0], magick[1], magick[2] / 1024))
+                        magick[0], magick[1], magick[2] / 1024)
+                     + ("" if not args.before else " | before: %.2f, %.2f, %.1f"
+                        % (results["before"][i][0], results["before"][i][1],
+                           results["before"][i][2] / 1024)))
     lines += ["", "Memory, from one more call each (processor time counts the readers "
               "in every round):", "", memory_line("tandolo-bilder", memory["maker"])]
     if args.before:
