@@ -16,7 +16,16 @@ one goes first changes from round to round; the figures are medians over the
 rounds, and the ratios are ImageMagick / maker. Exit status 2 when the maker is
 not faster.
 
-With --before it measures an earlier tandolo-bilder in the same rounds too.
+The maker decodes each photo in a reader process of its own, and ru_maxrss of
+a process that reaped its children is the largest peak of it and them, not
+their sum. So one more call of each maker runs its photo readers under a
+wrapper that records each reader's peak, processor time and when it ran: the
+maker's own peak, the readers', and an upper bound of the memory in use at
+one time (the maker's peak and those of the readers running together;
+shared library pages are counted in each process).
+
+With --before it measures an earlier tandolo-bilder in the same rounds too,
+and gives the ratios now / before.
 With --formats it measures the photos phones give instead (see
 formats_main): JPEG against ImageMagick with and without its JPEG size hint,
 HEIC with and without the thumbnail phones store against heif-convert
@@ -41,12 +50,16 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
 from harness import bench  # noqa: E402
 from harness.processes import Failure  # noqa: E402
-from harness.usage import run_measured  # noqa: E402
+from harness.usage import run_measured, run_measured_with_helper  # noqa: E402
 
 PHOTOS = 26
 PHOTO_SIZE = (4000, 3000)
 SMOKE_PHOTO_SIZE = (400, 300)
 PICTURE_BYTES = 14 + 40 + 80 * 80 * 3
+# The maker decodes each photo in a reader process of its own, found beside it or
+# through this variable.
+READER = "tandolo-fotoleser"
+READER_VARIABLE = "TANDOLO_FOTOLESER"
 
 
 def make_photos(folder, size):
@@ -73,11 +86,42 @@ def check_pictures(folder):
             raise Failure("%s was not written" % path)
 
 
-def maker_round(program, photos, folder):
+def maker_environment():
     # No display: the command line must not need one.
-    environment = {k: v for k, v in os.environ.items()
-                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    wall, cpu, peak = run_measured([program, "-o", folder] + photos, environment)
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+
+def reader_of(program):
+    """The photo reader the maker starts (a maker without one never does)."""
+    return os.environ.get(READER_VARIABLE) or os.path.join(os.path.dirname(program), READER)
+
+
+def maker_memory(program, photos, folder):
+    """One more call of the maker, its photo readers recorded one by one (a
+    TreeUsage); the rounds' ru_maxrss is only the largest of the maker and its
+    readers."""
+    usage = run_measured_with_helper([program, "-o", folder] + photos, maker_environment(),
+                                     READER_VARIABLE, reader_of(program))
+    check_pictures(folder)
+    return usage
+
+
+def memory_line(label, usage):
+    if not usage.helper_peaks:
+        return "%s: no photo reader started; peak %.1f MiB." % (label, usage.own_peak / 1024)
+    return ("%s: %d photo reader calls, the largest %.1f MiB (median %.1f MiB), %.2f s "
+            "processor time in all, at most %d at once; the maker's own peak %.1f MiB; "
+            "at most %.1f MiB in use at one time (the maker's peak and the readers' running "
+            "together)."
+            % (label, len(usage.helper_peaks), max(usage.helper_peaks) / 1024,
+               statistics.median(usage.helper_peaks) / 1024, sum(usage.helper_cpu),
+               usage.most_helpers_at_once(), usage.own_peak / 1024,
+               usage.at_once_bound() / 1024))
+
+
+def maker_round(program, photos, folder):
+    wall, cpu, peak = run_measured([program, "-o", folder] + photos, maker_environment())
     check_pictures(folder)
     for letter in "abcdefghijklmnopqrstuvwxyz":
         if os.path.getsize(os.path.join(folder, "Picture%s.bmp" % letter)) != PICTURE_BYTES:
@@ -131,7 +175,11 @@ def measure(program, args):
             else:
                 results[name].append(magick_round(photos, folder))
             shutil.rmtree(folder)
-    return results, size, megabytes
+        memory = {"maker": maker_memory(program, photos, os.path.join(scratch, "memory"))}
+        if args.before:
+            memory["before"] = maker_memory(os.path.abspath(args.before), photos,
+                                            os.path.join(scratch, "memory-before"))
+    return results, memory, size, megabytes
 
 
 def main():
@@ -157,7 +205,7 @@ def main():
     program = os.path.abspath(args.program) if args.program else \
         bench.build_release(args.build_dir, ["tandolo_bilder"]).bilder
     try:
-        results, size, megabytes = measure(program, args)
+        results, memory, size, megabytes = measure(program, args)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
@@ -181,7 +229,8 @@ def main():
                                                               med("magick", 0), wall_ratio),
         "| processor time, 26 photos | %.2f s | %.2f s | %.1f |" % (med("maker", 1),
                                                                    med("magick", 1), cpu_ratio),
-        "| peak resident memory of a process | %.1f MiB | %.1f MiB | %.1f |"
+        "| peak resident memory of a process (ru_maxrss: the maker's with its "
+        "readers' the largest) | %.1f MiB | %.1f MiB | %.1f |"
         % (med("maker", 2) / 1024, med("magick", 2) / 1024, med("magick", 2) / med("maker", 2)),
         "",
         "Every round, tandolo-bilder | ImageMagick: wall s, processor s, peak MiB:",
@@ -191,12 +240,22 @@ def main():
         maker, magick = results["maker"][i], results["magick"][i]
         lines.append("%d. %.2f, %.2f, %.1f | %.2f, %.2f, %.1f"
                      % (i + 1, maker[0], maker[1], maker[2] / 1024,
-                        magick[0], magick[1], magick[2] / 1024))
+                        magick[0], magick[1], magick[2] / 1024)
+                     + ("" if not args.before else " | before: %.2f, %.2f, %.1f"
+                        % (results["before"][i][0], results["before"][i][1],
+                           results["before"][i][2] / 1024)))
+    lines += ["", "Memory, from one more call each (processor time counts the readers "
+              "in every round):", "", memory_line("tandolo-bilder", memory["maker"])]
     if args.before:
-        lines += ["", "The build before, in the same rounds: wall %.2f s, processor %.2f s, "
-                  "peak %.1f MiB; before / now: wall %.2f, processor %.2f."
+        now, before = memory["maker"], memory["before"]
+        lines += [memory_line("The build before", before), "",
+                  "The build before, in the same rounds: wall %.2f s, processor %.2f s, "
+                  "peak %.1f MiB; now / before: wall %.2f, processor %.2f, peak of a process "
+                  "%.2f, memory at one time %.2f."
                   % (med("before", 0), med("before", 1), med("before", 2) / 1024,
-                     med("before", 0) / med("maker", 0), med("before", 1) / med("maker", 1))]
+                     med("maker", 0) / med("before", 0), med("maker", 1) / med("before", 1),
+                     med("maker", 2) / med("before", 2),
+                     now.at_once_bound() / before.at_once_bound())]
     faster = wall_ratio > 1.0
     lines += ["", "maker faster: %s" % ("yes" if faster else "**no**")]
     text = "\n".join(lines)

@@ -74,9 +74,12 @@ int main(int argc, char** argv) {
     }
     WholeDecoding::AskTurnsThrough(&AskForTurn);
     const UprightPhoto read = DecodeOpenPhoto(photo, photoPath, *use);
-    const QByteArray answer =
-        reader::Answers + EncodeReadPhoto({read.image, read.problem, read.note});
+    // The mark written apart rather than put in front of the answer, which
+    // would copy a working copy's megabytes.
+    const QByteArray answer = EncodeReadPhoto({read.image, read.problem, read.note});
     // Ends at once: the reader's memory goes with it, and nothing is left to
     // tidy.
-    std::_Exit(WriteAll(STDOUT_FILENO, answer.constData(), answer.size()) ? 0 : 6);
+    const bool written = WriteAll(STDOUT_FILENO, &reader::Answers, 1) &&
+                         WriteAll(STDOUT_FILENO, answer.constData(), answer.size());
+    std::_Exit(written ? 0 : 6);
 }

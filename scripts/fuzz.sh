@@ -73,6 +73,10 @@ if [ "$target" = photo ]; then
     # stay small, so that the fuzzer tries many; the large regression files
     # are read whole by the maker's tests.
     limits=(-malloc_limit_mb=1536 -rss_limit_mb=2560 -max_len=32768)
+    # An input is read three times, each read allowed the target's bound of
+    # processor time; the wall-clock timeout lies well above their sum, so
+    # that a niced run on a busy machine stops only for a read that hangs.
+    timeout=60
 else
     if [ -z "$pictures" ]; then
         build="$root/build-fuzz"
@@ -88,6 +92,7 @@ else
         echo "fuzz.sh: no BMP suite at $bmpsuite; seeding without it" >&2
     fi
     limits=(-rss_limit_mb=2048)
+    timeout=10
 fi
 mkdir -p "$work/corpus" "$work/findings"
 
@@ -95,7 +100,7 @@ mkdir -p "$work/corpus" "$work/findings"
 # timeout only catches a read that never ends.
 log="$work/last-run.log"
 set +e
-"$fuzzer" -max_total_time="$seconds" -timeout=10 "${limits[@]}" \
+"$fuzzer" -max_total_time="$seconds" -timeout="$timeout" "${limits[@]}" \
     -print_final_stats=1 -artifact_prefix="$work/findings/" \
     "$work/corpus" "${seeds[@]}" 2>&1 | tee "$log" |
     grep --line-buffered -E '^#[0-9]+[[:space:]]+(INITED|DONE|pulse)|^stat::|^INFO: seed corpus'

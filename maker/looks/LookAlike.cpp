@@ -3,6 +3,7 @@
 #include "picturefiles/PicturePlaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -42,6 +43,16 @@ constexpr float FinestStep = 0.5F;
 constexpr float CutStep = 0.035F;
 // Each block may then move by up to two pixels more on its own.
 constexpr int LooseShift = 2;
+
+// A picture taken from much closer (a face filling the picture, then the
+// whole person) is another picture for a child, however alike the two come
+// out laid over each other above: the measure blurs and lets blocks move, so
+// a subject at 1.6 times its size can come close. Such pairs match far
+// better at the closer view's size, below this share of their distance;
+// pictures of a moment later match at most a little better there
+// (docs/look-alikes.md).
+constexpr std::array<float, 5> CloserScales = {0.5F, 0.56F, 0.62F, 0.68F, 0.74F};
+constexpr double CloserViewShare = 0.77;
 
 // Pictures that differ this much overall at their coarse best match are
 // different photos, and are not compared in detail, which costs three times
@@ -259,7 +270,8 @@ Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving, double belo
 
 // From the coarse placement, ever finer steps of shift and cut, one at a
 // time, that match better overall.
-Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placement start) {
+Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placement start,
+                          float smallest = SmallestScale, float largest = 1.0F) {
     double best = MeanSquare(fixed, moving, start, Nothing);
     Placement bestAt = start;
     const auto tryAt = [&](Placement at) {
@@ -282,7 +294,7 @@ Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placemen
         }
         const Placement shifted = bestAt;
         for (const float scale : {shifted.scale - cutStep, shifted.scale + cutStep}) {
-            if (scale >= SmallestScale && scale <= 1.0F) {
+            if (scale >= smallest && scale <= largest) {
                 tryAt({scale, shifted.dx, shifted.dy});
             }
         }
@@ -328,6 +340,38 @@ double Distance(const PictureLook& a, const PictureLook& b, double below) {
         return std::sqrt(overall);
     }
     return std::sqrt(std::min(Match(a, b, overB.at), Match(b, a, overA.at)));
+}
+
+// The difference where one picture matches the other best as a clearly
+// closer view of it, taken from a half to three quarters of the way (the
+// fixed picture is the closer one), anywhere in the other.
+double CloserView(const PictureLook& fixedLook, const PictureLook& moving) {
+    const Grid coarse(fixedLook, CoarseGridSide);
+    Placement bestAt;
+    double best = Nothing;
+    for (const float scale : CloserScales) {
+        const float reach = PictureSide / 2.0F * (1.0F - scale);
+        for (float dy = -reach; dy <= reach; dy += CoarseStep) {
+            for (float dx = -reach; dx <= reach; dx += CoarseStep) {
+                const double square = MeanSquare(coarse, moving, {scale, dx, dy}, best);
+                if (square < best) {
+                    best = square;
+                    bestAt = {scale, dx, dy};
+                }
+            }
+        }
+    }
+    const Grid grid(fixedLook, GridSide);
+    return LooseBlocks(grid, moving,
+                       FinestPlacement(grid, moving, bestAt, CloserScales.front() - CutStep,
+                                       CloserScales.back() + CutStep));
+}
+
+// Whether one picture is a clearly closer view of the other: it matches
+// the other far better as such than as it is.
+bool CloserViewOf(const PictureLook& a, const PictureLook& b, double distance) {
+    const double closer = std::sqrt(std::min(CloserView(a, b), CloserView(b, a)));
+    return closer < CloserViewShare * distance;
 }
 
 } // namespace
@@ -405,8 +449,13 @@ double LookDistance(const PictureLook& a, const PictureLook& b) {
     const bool aFirst = a.look_ <= b.look_;
     const PictureLook& first = aFirst ? a : b;
     const PictureLook& second = aFirst ? b : a;
-    return std::min(Distance(a, b, Nothing),
-                    Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
+    const double distance = std::min(
+        Distance(a, b, Nothing), Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
+    // Only pictures that may be look-alikes are looked at in other sizes.
+    if (distance < LookAlikeBelow && CloserViewOf(a, b, distance)) {
+        return LookAlikeBelow;
+    }
+    return distance;
 }
 
 double LookDistance(const QImage& a, const QImage& b) {

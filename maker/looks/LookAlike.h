@@ -39,7 +39,9 @@ private:
 // closer. So the same scene a moment later, with eyes closed, a hand or a
 // few people moved, the same photo cut a little differently, saved again as
 // a JPEG or mirrored comes out small, while another subject, or the same one
-// elsewhere, makes half the picture differ. The same both ways.
+// elsewhere, makes half the picture differ. A pair that comes close but
+// matches far better with one picture a view from much closer than the other
+// is another picture (the threshold comes back). The same both ways.
 double LookDistance(const PictureLook& a, const PictureLook& b);
 double LookDistance(const QImage& a, const QImage& b);
 

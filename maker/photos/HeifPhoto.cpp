@@ -211,6 +211,9 @@ void ReturnLargeBuffersWhenFreed() {
 #endif
 }
 
+// Not libheif's: the photo has more pixels than may be decoded whole.
+constexpr int TooManyPixels = -1;
+
 HeifOutcome DecodeFailure(const heif::Error& error) {
     if (error.code == heif::ErrorUnsupportedFeature &&
         error.subcode == heif::SuberrorUnsupportedCodec) {
@@ -221,6 +224,71 @@ HeifOutcome DecodeFailure(const heif::Error& error) {
         return HeifOutcome::TooLarge;
     }
     return HeifOutcome::Damaged;
+}
+
+// Decodes the image of `source` (the photo itself where `whole`, which takes
+// its turn among photos decoded whole) reduced for `shortSide` into
+// result.image; gives libheif's error, or TooManyPixels.
+heif::Error DecodeInto(const heif::Library& library, const heif::ImageHandle* source, bool whole,
+                       qint64 maxWholePixels, int shortSide, HeifPhoto& result) {
+    std::optional<WholeDecoding> turn;
+    if (whole) {
+        if (qint64{result.size.width()} * result.size.height() > maxWholePixels) {
+            return {TooManyPixels, 0, nullptr};
+        }
+        ReturnLargeBuffersWhenFreed();
+        turn.emplace();
+    }
+
+    const bool alpha = library.handleHasAlpha(source) != 0;
+    heif::DecodingOptions* options = library.decodingOptionsAlloc();
+    if (options != nullptr) {
+        auto* known = reinterpret_cast<heif::DecodingOptionsPrefix*>(options);
+        // Turns and mirrors stay applied, as by default; deeper colours
+        // come as 8 bits like the rest.
+        known->ignoreTransformations = 0;
+        if (known->version >= 2) {
+            known->convertHdrTo8Bit = 1;
+        }
+    }
+    const auto decode = [&](int colorspace, int chroma, ImageOwner& decoded) {
+        return library.decodeImage(source, &decoded.object, colorspace, chroma, options);
+    };
+    heif::Error error{heif::ErrorOk, 0, nullptr};
+    // Luma and chroma as phones and encoders store them (4:2:0), where there
+    // is no alpha to weigh the colours by: an RGB copy of a photo decoded
+    // whole would take twice their memory. libheif converts other layouts;
+    // where it cannot, the RGB it gives is taken instead, and its error.
+    if (!alpha && library.imageColorspace != nullptr) {
+        ImageOwner decoded{library};
+        if (decode(heif::ColorspaceYCbCr, heif::Chroma420, decoded).code == heif::ErrorOk &&
+            decoded.object != nullptr) {
+            if (const std::optional<YCbCrPlanes> planes = Planes(library, decoded.object)) {
+                result.image = ReduceYCbCr(*planes, shortSide);
+            }
+        }
+    }
+    if (result.image.isNull()) {
+        ImageOwner decoded{library};
+        error = decode(heif::ColorspaceRgb,
+                       alpha ? heif::ChromaInterleavedRgba : heif::ChromaInterleavedRgb, decoded);
+        if (error.code == heif::ErrorOk && decoded.object != nullptr) {
+            int stride = 0;
+            const std::uint8_t* pixels =
+                library.planeReadonly(decoded.object, heif::ChannelInterleaved, &stride);
+            const QSize size(library.imageWidth(decoded.object, heif::ChannelInterleaved),
+                             library.imageHeight(decoded.object, heif::ChannelInterleaved));
+            if (pixels == nullptr || size.isEmpty() || stride < size.width() * (alpha ? 4 : 3)) {
+                error = {heif::ErrorDecoderPlugin, 0, nullptr};
+            } else {
+                result.image = ReduceInterleaved(pixels, stride, size, alpha, shortSide);
+            }
+        }
+    }
+    if (options != nullptr) {
+        library.decodingOptionsFree(options);
+    }
+    return error;
 }
 
 } // namespace
@@ -282,63 +350,18 @@ HeifPhoto ReadHeifPhoto(QFile& file, int thumbnailShortSide, int shortSide, qint
                           Thumbnail(library, primary.object, result.size, thumbnailShortSide)};
     const heif::ImageHandle* source =
         thumbnail.object != nullptr ? thumbnail.object : primary.object;
-    std::optional<WholeDecoding> turn;
-    if (source == primary.object) {
-        if (qint64{result.size.width()} * result.size.height() > maxWholePixels) {
-            result.outcome = HeifOutcome::TooLarge;
-            return result;
-        }
-        ReturnLargeBuffersWhenFreed();
-        turn.emplace();
+    heif::Error error =
+        DecodeInto(library, source, source == primary.object, maxWholePixels, shortSide, result);
+    // A damaged thumbnail of a whole photo: the photo itself is read, as the
+    // crop editor reads it.
+    if (source != primary.object && (error.code != heif::ErrorOk || result.image.isNull())) {
+        source = primary.object;
+        result.image = QImage();
+        error = DecodeInto(library, source, true, maxWholePixels, shortSide, result);
     }
-
-    const bool alpha = library.handleHasAlpha(source) != 0;
-    heif::DecodingOptions* options = library.decodingOptionsAlloc();
-    if (options != nullptr) {
-        auto* known = reinterpret_cast<heif::DecodingOptionsPrefix*>(options);
-        // Turns and mirrors stay applied, as by default; deeper colours
-        // come as 8 bits like the rest.
-        known->ignoreTransformations = 0;
-        if (known->version >= 2) {
-            known->convertHdrTo8Bit = 1;
-        }
-    }
-    const auto decode = [&](int colorspace, int chroma, ImageOwner& decoded) {
-        return library.decodeImage(source, &decoded.object, colorspace, chroma, options);
-    };
-    heif::Error error{heif::ErrorOk, 0, nullptr};
-    // Luma and chroma as phones and encoders store them (4:2:0), where there
-    // is no alpha to weigh the colours by: an RGB copy of a photo decoded
-    // whole would take twice their memory. libheif converts other layouts;
-    // where it cannot, the RGB it gives is taken instead, and its error.
-    if (!alpha && library.imageColorspace != nullptr) {
-        ImageOwner decoded{library};
-        if (decode(heif::ColorspaceYCbCr, heif::Chroma420, decoded).code == heif::ErrorOk &&
-            decoded.object != nullptr) {
-            if (const std::optional<YCbCrPlanes> planes = Planes(library, decoded.object)) {
-                result.image = ReduceYCbCr(*planes, shortSide);
-            }
-        }
-    }
-    if (result.image.isNull()) {
-        ImageOwner decoded{library};
-        error = decode(heif::ColorspaceRgb,
-                       alpha ? heif::ChromaInterleavedRgba : heif::ChromaInterleavedRgb, decoded);
-        if (error.code == heif::ErrorOk && decoded.object != nullptr) {
-            int stride = 0;
-            const std::uint8_t* pixels =
-                library.planeReadonly(decoded.object, heif::ChannelInterleaved, &stride);
-            const QSize size(library.imageWidth(decoded.object, heif::ChannelInterleaved),
-                             library.imageHeight(decoded.object, heif::ChannelInterleaved));
-            if (pixels == nullptr || size.isEmpty() || stride < size.width() * (alpha ? 4 : 3)) {
-                error = {heif::ErrorDecoderPlugin, 0, nullptr};
-            } else {
-                result.image = ReduceInterleaved(pixels, stride, size, alpha, shortSide);
-            }
-        }
-    }
-    if (options != nullptr) {
-        library.decodingOptionsFree(options);
+    if (error.code == TooManyPixels) {
+        result.outcome = HeifOutcome::TooLarge;
+        return result;
     }
     if (error.code != heif::ErrorOk) {
         result.outcome = DecodeFailure(error);

@@ -325,12 +325,14 @@ ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUs
     }
     turn.reset();
 
-    if (answer.startsWith(reader::AsksForTurn)) {
-        answer.remove(0, 1);
-    }
+    // The answer is read where it lies: a working copy is megabytes, and
+    // each copy of it costs fresh pages.
+    const QByteArrayView reply =
+        QByteArrayView(answer).sliced(answer.startsWith(reader::AsksForTurn) ? 1 : 0);
     const bool exited = !overdue && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (exited && answer.startsWith(reader::Answers) && answer.size() <= MaxAnswerBytes) {
-        if (std::optional<ReaderAnswer> read = DecodeReadPhoto(answer.mid(1), use)) {
+    if (exited && reply.startsWith(reader::Answers) && reply.size() <= MaxAnswerBytes) {
+        const QByteArray body = QByteArray::fromRawData(reply.data() + 1, reply.size() - 1);
+        if (std::optional<ReaderAnswer> read = DecodeReadPhoto(body, use)) {
             return std::move(*read);
         }
     }

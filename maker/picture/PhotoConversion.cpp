@@ -130,6 +130,16 @@ UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use) {
     // filled otherwise shows other pixels there.
     if (!read.image.isNull() && heif &&
         ReadInReaderProcess(file, photoPath, use, UnwrittenFill).image != read.image) {
+        if (use == PhotoUse::Picture) {
+            // It may be the thumbnail alone that is damaged: the picture is
+            // then cut from the photo itself, as the crop editor reads it.
+            UprightPhoto whole = ReadPhoto(photoPath, PhotoUse::Cutting);
+            if (!whole.image.isNull()) {
+                whole.image = CutPicture(std::move(whole.image), PhotoCrop{});
+            }
+            whole.turn.reset();
+            return whole;
+        }
         return {QImage(), PhotoProblemText(photoPath, {PhotoProblemKind::Damaged})};
     }
     if (read.image.isNull() && read.problem.isEmpty()) {

@@ -80,6 +80,57 @@ def damaged_heic(work):
     return bytes(data)
 
 
+def item_extents(heic):
+    """{item id: (offset, length, where the length is written)} of each item's
+    first extent, from the iloc box of a file libheif wrote (versions 0 and 1)."""
+    at = heic.index(b"iloc") + 4
+    version = heic[at]
+    sizes = heic[at + 4], heic[at + 5]
+    offset_size, length_size = sizes[0] >> 4, sizes[0] & 15
+    base_size, index_size = sizes[1] >> 4, (sizes[1] & 15) if version else 0
+    count = struct.unpack_from(">H", heic, at + 6)[0]
+    p = at + 8
+
+    def number(size):
+        nonlocal p
+        value = int.from_bytes(heic[p:p + size], "big")
+        p += size
+        return value
+    extents = {}
+    for _ in range(count):
+        item = number(2)
+        if version:
+            number(2)  # construction method
+        number(2)  # data reference
+        base = number(base_size)
+        extent_count = number(2)
+        for extent in range(extent_count):
+            number(index_size)
+            offset = number(offset_size)
+            length_at = p
+            length = number(length_size)
+            if extent == 0:
+                extents[item] = (base + offset, length, length_at)
+    return extents
+
+
+def heic_with_damaged_thumbnail(work):
+    """A HEIC of a scene with a thumbnail whose coded pixels are cut short,
+    while the photo itself is whole."""
+    source = os.path.join(work, "thumbnailed.png")
+    heic = os.path.join(work, "thumbnailed.heic")
+    subprocess.run(["convert", "-size", "1024x768", "gradient:green-yellow", "-swirl", "200",
+                    source], check=True)
+    subprocess.run(["heif-enc", "-q", "60", "-t", "320", "-o", heic, source], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(heic, "rb") as f:
+        data = bytearray(f.read())
+    # The thumbnail is the smaller of the two images.
+    _, length, length_at = min(item_extents(data).values(), key=lambda e: e[1])
+    struct.pack_into(">I", data, length_at, length // 3)
+    return bytes(data)
+
+
 def main():
     files = {}
     files["sixteen-bit-transparent-with-colour-space.png"] = transparent_sixteen_bit_png()
@@ -94,6 +145,7 @@ def main():
         files["fill-bytes-before-the-frame.jpg"] = with_frame(jpeg, 16, 16, b"\xFF" * (1 << 18))
         if shutil.which("heif-enc"):
             files["damaged.heic"] = damaged_heic(work)
+            files["thumbnail-cut-short.heic"] = heic_with_damaged_thumbnail(work)
     for name, data in files.items():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)

@@ -180,17 +180,20 @@ std::vector<Pair> Pairs() {
          {[] { return test::Photograph(Scene(4)).mirrored(true, false); }, {}, 1.0, 85},
          true},
 
-        // A child an eighth of the picture that sits down, another child of
-        // its size in its place, or the camera 1.6 times closer change too
-        // little of a room at a glance: the measure, chosen from real photos
-        // where eyes closing or a head turning changes as much, takes these
-        // for the same picture (docs/look-alikes.md).
+        // A child an eighth of the picture that sits down, or another child
+        // of its size in its place, change too little of a room at a glance:
+        // the measure, chosen from real photos where eyes closing or a head
+        // turning changes as much, takes these for the same picture
+        // (docs/look-alikes.md).
         {"TheSameSmallChildSittingWhereItStood", Taken(Scene(21)),
          Taken(Changed(Scene(21), [](Snapshot& s) { s.pose = Pose::Sitting; })), true},
         {"AnotherSmallChildInTheSamePlace", Taken(Scene(21)),
          Taken(Changed(Scene(21), [](Snapshot& s) { s.child = 41; })), true},
-        {"TheSameRoomFromALittleCloser", Taken(Scene(11)),
-         Taken(Changed(Scene(11), [](Snapshot& s) { s.zoom = 1.6; })), true},
+
+        // Laid over each other this one comes close, but it matches far
+        // better as a view from closer.
+        {"TheSameRoomFromMuchCloser", Taken(Scene(11)),
+         Taken(Changed(Scene(11), [](Snapshot& s) { s.zoom = 1.6; })), false},
 
         {"AnotherRoomAnotherChild", Taken(Scene(1)), Taken(Scene(7)), false},
         {"TheSameChildInAnotherRoom", Taken(Scene(12)),

@@ -40,12 +40,22 @@ ReaderAnswer Picture() {
 
 // Every way out is std::_Exit: the sanitizers' checks at exit would need the
 // files the reader may not open.
-int main() {
-    char word[32] = {};
-    if (::read(STDIN_FILENO, word, sizeof word - 1) <= 0) {
+int main(int argc, char* argv[]) {
+    char head[64] = {};
+    const ssize_t got = ::read(STDIN_FILENO, head, sizeof head - 1);
+    if (got <= 0) {
         std::_Exit(2);
     }
-    *std::strchr(word, '\n') = '\0';
+    // A HEIF photo's word follows its file type box.
+    const char* word = head;
+    if (std::memcmp(head + 4, "ftyp", 4) == 0) {
+        word += static_cast<unsigned char>(head[3]);
+    }
+    auto* end = static_cast<char*>(std::memchr(head, '\n', static_cast<std::size_t>(got)));
+    if (end == nullptr || end < word) {
+        std::_Exit(2);
+    }
+    *end = '\0';
     if (!ConfineReader().isEmpty()) {
         std::_Exit(3);
     }
@@ -94,6 +104,20 @@ int main() {
         Answer(wrong);
     } else if (what == "gut") {
         Answer(Picture());
+    } else if (what == "vorschauloecher") {
+        // As a HEIF photo whose thumbnail has rows the decoder never wrote:
+        // the picture read from it shows the fresh memory's fill, the photo
+        // itself is whole.
+        const bool picture = argc > 1 && std::strcmp(argv[1], reader::PictureArgument) == 0;
+        const char* fill = std::getenv("MALLOC_PERTURB_");
+        ReaderAnswer read = Picture();
+        if (picture) {
+            read.image.fill(QColor(fill != nullptr ? std::atoi(fill) : 0, 0, 0));
+        } else {
+            read.image = QImage(400, 300, QImage::Format_RGB888);
+            read.image.fill(Qt::darkBlue);
+        }
+        Answer(read);
     }
     std::_Exit(0);
 }

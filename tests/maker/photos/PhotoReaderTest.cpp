@@ -65,6 +65,24 @@ TEST_P(PhotoReaderFault, CostsThePhotoAndNothingElse) {
     EXPECT_EQ(good.picture.size(), QSize(80, 80));
 }
 
+// A HEIF photo whose thumbnail gives other pixels with the reader's memory
+// filled otherwise, while the photo itself reads the same every time: the
+// picture is cut from the photo, as the crop editor reads it.
+TEST_F(PhotoReaderFault, CutsThePictureFromThePhotoWhereOnlyItsThumbnailIsDamaged) {
+    const QString photo = QDir(dir_.path()).filePath(QStringLiteral("foto.heic"));
+    test::WriteFile(photo, QByteArray("\0\0\0\x10"
+                                      "ftypheic\0\0\0\0",
+                                      16) +
+                               "vorschauloecher\n");
+    const ConvertedPhoto converted = ConvertPhoto(photo);
+    EXPECT_EQ(converted.problem, QString());
+    ASSERT_EQ(converted.picture.size(), QSize(80, 80));
+    EXPECT_EQ(converted.picture.pixel(40, 40), QColor(Qt::darkBlue).rgb());
+    const UprightPhoto working = ReadWorkingPhoto(photo);
+    EXPECT_EQ(working.problem, QString());
+    EXPECT_EQ(working.image.size(), QSize(400, 300));
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, PhotoReaderFault,
                          ::testing::Values(Misbehaviour{"absturz", ""}, Misbehaviour{"haengen", ""},
                                            Misbehaviour{"rechnen", ""},

@@ -662,7 +662,10 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"stray-bytes-before-the-frame.jpg", "ist beschädigt oder unvollständig."},
         Regression{"fill-bytes-before-the-frame.jpg", ""},
         // libde265 left parts of the picture unwritten and said nothing.
-        Regression{"damaged.heic", "ist beschädigt oder unvollständig."}),
+        Regression{"damaged.heic", "ist beschädigt oder unvollständig."},
+        // A damaged thumbnail of a whole photo was refused by the conversion
+        // while the crop editor, which reads the photo itself, took it.
+        Regression{"thumbnail-cut-short.heic", ""}),
     [](const ::testing::TestParamInfo<Regression>& param) {
         std::string name = param.param.file;
         std::replace_if(
