@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,12 +26,24 @@ int ReplaceWithGame() {
     return 127;
 }
 
-QString StartGame() {
+QString StartGame(qint64* pid) {
     const QString program = GameProgram();
-    if (!QProcess::startDetached(program, {QString::fromLatin1(OwnPicturesOption)})) {
+    if (!QProcess::startDetached(program, {QString::fromLatin1(OwnPicturesOption)}, QString(),
+                                 pid)) {
         return GameNotStartedText(program);
     }
     return {};
+}
+
+bool GameRuns(qint64 pid) {
+    // Started detached, the game is not the maker's child: it is asked after
+    // by its number, and only while that number is still the game's.
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) {
+        return false;
+    }
+    const QFileInfo running(QStringLiteral("/proc/%1/exe").arg(pid));
+    return !running.exists() ||
+           running.canonicalFilePath() == QFileInfo(GameProgram()).canonicalFilePath();
 }
 
 } // namespace tandolo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace tandolo {
 
@@ -13,7 +14,11 @@ QString GameProgram();
 int ReplaceWithGame();
 
 // Starts the game with its own pictures as a process of its own; returns ""
-// or a German message saying why it could not be started.
-QString StartGame();
+// or a German message saying why it could not be started. The game's process
+// number goes to pid where given.
+QString StartGame(qint64* pid = nullptr);
+
+// The game started with that process number still runs.
+bool GameRuns(qint64 pid);
 
 } // namespace tandolo

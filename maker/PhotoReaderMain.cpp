@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         return 2;
     }
-    const bool picture = std::strcmp(argv[1], reader::PictureArgument) == 0;
-    if (!picture && std::strcmp(argv[1], reader::CuttingArgument) != 0) {
+    const std::optional<PhotoUse> use = reader::UseOfArgument(argv[1]);
+    if (!use) {
         return 2;
     }
     const QString photoPath = QFile::decodeName(argv[2]);
@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
         std::_Exit(4);
     }
     WholeDecoding::AskTurnsThrough(&AskForTurn);
-    const UprightPhoto read =
-        DecodeOpenPhoto(photo, photoPath, picture ? PhotoUse::Picture : PhotoUse::Cutting);
+    const UprightPhoto read = DecodeOpenPhoto(photo, photoPath, *use);
     // The mark written apart rather than put in front of the answer, which
     // would copy a working copy's megabytes.
     const QByteArray answer = EncodeReadPhoto({read.image, read.problem, read.note});

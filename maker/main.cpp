@@ -58,9 +58,11 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qtTexts);
     }
 
-    tandolo::MakerWindow window(tandolo::OwnPicturesFolder(),
-                                tandolo::PictureLoader::DefaultShippedFolder(),
-                                tandolo::ConvertPhoto, tandolo::StartGame);
+    qint64 game = 0; // the game started last
+    tandolo::MakerWindow window(
+        tandolo::OwnPicturesFolder(), tandolo::PictureLoader::DefaultShippedFolder(),
+        tandolo::ConvertPhoto, [&game] { return tandolo::StartGame(&game); });
+    window.SetGameCheck([&game] { return tandolo::GameRuns(game); });
     window.show();
     return QApplication::exec();
 }

@@ -2,7 +2,10 @@
 
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
+#include "maker/photos/PhotoFolder.h"
 #include "maker/picture/PhotoConversion.h"
+#include "maker/places/FolderLock.h"
+#include "maker/places/PictureSources.h"
 #include "maker/places/PlaceEdits.h"
 #include "maker/places/PlaceFilling.h"
 #include "maker/wording/Messages.h"
@@ -14,7 +17,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace tandolo {
 
@@ -45,6 +51,7 @@ QString Help() {
     const QString folder = OwnPicturesFolder();
     return QStringLiteral(
                "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n"
+               "        tandolo-bilder [-o ORDNER] FOTO-ORDNER...\n"
                "\n"
                "Macht aus Fotos eigene Bilder für Tandolo. Jedes Foto wird nach seiner\n"
                "EXIF-Angabe aufgerichtet, auf das größte Quadrat in seiner Mitte\n"
@@ -54,6 +61,10 @@ QString Help() {
                "oder einem anderen Bild im Ordner (oder des Spiels) zum Verwechseln\n"
                "ähnlich sieht, lässt seinen Buchstaben aus; dort bleibt das bisherige Bild.\n"
                "\n"
+               "Ein Ordner gibt die Fotos in ihm (nicht in seinen Unterordnern), nach ihren\n"
+               "Namen geordnet. Sie füllen die Plätze a bis z der Reihe nach; für ein Foto,\n"
+               "das nicht geht, kommt das nächste. Übrige Fotos werden nur gezählt.\n"
+               "\n"
                "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
                "  -h, --help   diese Hilfe zeigen\n"
                "  --spielen    Tandolo im Ordner der eigenen Bilder starten, sonst in dem\n"
@@ -62,11 +73,26 @@ QString Help() {
                "Fotos: %3\n"
                "Ohne Argumente öffnet sich das Fenster zum Auswählen der Fotos.\n"
                "\n"
-               "Rückgabewert: 0, wenn alle Fotos gespeichert wurden; 1, wenn eines oder\n"
+               "Rückgabewert: 0, wenn alle Fotos gespeichert wurden (bei einem Ordner: wenn\n"
+               "jeder Platz ein Foto bekam oder keines fehlschlug); 1, wenn eines oder\n"
                "mehrere nicht; 2 bei falschem Aufruf.\n")
         .arg(MotifPlaces)
         .arg(folder.isEmpty() ? QStringLiteral("kein Bilder-Ordner bekannt") : folder)
         .arg(PhotoNamePatterns().join(u' '));
+}
+
+// Notes beside the pictures which photo each new one was made from, so the
+// window offers to cut it again; the others keep what was noted for them.
+void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QString>>& written) {
+    if (written.empty()) {
+        return;
+    }
+    PictureSources sources = ReadPictureSources(folder);
+    for (const auto& [place, photo] : written) {
+        sources[static_cast<std::size_t>(place)] = {QFileInfo(photo).absoluteFilePath(),
+                                                    PhotoCrop{}};
+    }
+    WritePictureSources(folder, sources);
 }
 
 } // namespace
@@ -134,7 +160,9 @@ int RunCommandLine(const MakerCall& call) {
     if (call.photos.isEmpty()) {
         return WrongCall(QStringLiteral("Keine Fotos angegeben."));
     }
-    if (call.photos.size() > MotifPlaces) {
+    const bool folders = std::any_of(call.photos.begin(), call.photos.end(),
+                                     [](const QString& path) { return QFileInfo(path).isDir(); });
+    if (!folders && call.photos.size() > MotifPlaces) {
         return WrongCall(QStringLiteral("%1 Fotos angegeben, es passen aber höchstens %2 "
                                         "(Picturea.bmp bis Picturez.bmp). Nichts wurde "
                                         "gespeichert.")
@@ -149,10 +177,24 @@ int RunCommandLine(const MakerCall& call) {
     if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
         return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
     }
+    const FolderLock lock(folder);
+    if (!lock.Held()) {
+        Complain(lock.Problem());
+        return ExitSomeFailed;
+    }
+    QStringList problems;
+    const QStringList photos = folders ? PhotosOfChoice(call.photos, problems) : call.photos;
+    for (const QString& problem : problems) {
+        Complain(problem);
+    }
+    if (photos.isEmpty()) {
+        Complain(QStringLiteral("Nichts wurde gespeichert."));
+        return ExitSomeFailed;
+    }
 
-    // The board as the game will show it from the folder. Every photo is read
-    // before anything is written, so a photo that lies in the target folder
-    // under a picture's name is read as it was. The converted pictures are
+    // The board as the game will show it from the folder. The photos for the
+    // open places are read before any is written, so a photo that lies in the
+    // target folder under a picture's name is read as it was. The converted pictures are
     // small; only one photo is decoded at a time.
     PlaceEdits edits(folder, PictureLoader::DefaultShippedFolder());
     FairBoard board;
@@ -161,6 +203,7 @@ int RunCommandLine(const MakerCall& call) {
         return WritePicture(picture, folder, place);
     });
     int failures = 0;
+    std::vector<std::pair<int, QString>> written;
     QObject::connect(&intake, &PhotoIntake::PhotoTaken, [&](int index) {
         const IntakeResult& result = intake.Results().at(static_cast<std::size_t>(index));
         if (result.state != IntakeState::Taken) {
@@ -168,6 +211,7 @@ int RunCommandLine(const MakerCall& call) {
             ++failures;
             return;
         }
+        written.emplace_back(result.place, intake.Photos().at(index));
         Print(stdout, QStringLiteral("%1 → %2\n")
                           .arg(intake.Photos().at(index),
                                QDir(folder).filePath(PictureFileName(result.place))));
@@ -175,15 +219,29 @@ int RunCommandLine(const MakerCall& call) {
             Complain(result.note);
         }
     });
-    intake.Run(call.photos, PlacesForPhotos(static_cast<std::size_t>(call.photos.size()),
-                                            FirstMotifPlace, edits.Occupied()));
+    if (folders) {
+        // A photo refused leaves its place to the next, as in the window.
+        intake.Run(photos, PlacesForPhotos(MotifPlaces, NoStartPlace, OccupiedPlaces{}));
+    } else {
+        intake.SetRule(IntakeRule::OnePlacePerPhoto);
+        intake.Run(photos, PlacesForPhotos(static_cast<std::size_t>(photos.size()), FirstMotifPlace,
+                                           edits.Occupied()));
+    }
+    RememberPhotos(folder, written);
+    if (const int leftOver = intake.LeftOver(); leftOver > 0) {
+        Complain(LeftOverText(leftOver));
+    }
     // Pictures that were already there, put in by hand, may look alike too.
     for (const LookAlikePair& pair : board.LookAlikes()) {
         Complain(
             QStringLiteral("Achtung: %1").arg(PlacesLookAlikeText(pair.place, pair.otherPlace)));
     }
+    if (folders) {
+        // A folder did its part where every place got a photo.
+        return failures > 0 && !intake.OpenPlaces().empty() ? ExitSomeFailed : ExitSuccess;
+    }
     if (failures > 0) {
-        Complain(NotSavedText(failures, static_cast<int>(call.photos.size())));
+        Complain(NotSavedText(failures, static_cast<int>(photos.size())));
         return ExitSomeFailed;
     }
     return ExitSuccess;

@@ -21,7 +21,7 @@ CropEditor::CropEditor(const QString& placeCaption, QImage upright, const PhotoC
     auto* hint = new QLabel(
         QStringLiteral("Ziehen Sie das helle Quadrat auf den Teil des Fotos, den das Bild "
                        "zeigen soll; an einer Ecke gezogen ändert es seine Größe. Mit der "
-                       "Tastatur: Pfeiltasten verschieben, + und − ändern die Größe, "
+                       "Tastatur: Pfeiltasten verschieben, + holt näher heran, − zeigt mehr, "
                        "R dreht das Foto."),
         this);
     hint->setWordWrap(true);

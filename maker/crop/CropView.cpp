@@ -332,7 +332,9 @@ void CropView::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    Grow(notches * 2 * Step());
+    // Turned forward, the wheel zooms in, as in a viewer: the picture shows
+    // less of the photo, larger.
+    Grow(-notches * 2 * Step());
 }
 
 void CropView::keyPressEvent(QKeyEvent* event) {
@@ -350,12 +352,13 @@ void CropView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         MoveBy(0, step);
         break;
+    // + zooms in: a smaller square, so the face fills more of the picture.
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        Grow(2 * Step());
+        Grow(-2 * Step());
         break;
     case Qt::Key_Minus:
-        Grow(-2 * Step());
+        Grow(2 * Step());
         break;
     case Qt::Key_R:
         Turn(event->modifiers() & Qt::ShiftModifier ? -1 : 1);

@@ -2,6 +2,7 @@
 
 #include "maker/wording/Messages.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace tandolo {
@@ -26,18 +27,23 @@ PhotoIntake::~PhotoIntake() {
 
 void PhotoIntake::Begin(const QStringList& photos, const std::vector<int>& places,
                         QStringList problems) {
-    const auto count = std::min(static_cast<std::size_t>(photos.size()), places.size());
+    // One place a photo: the photos without one are not tried.
+    const auto count = rule_ == IntakeRule::OnePlacePerPhoto
+                           ? std::min(static_cast<std::size_t>(photos.size()), places.size())
+                           : static_cast<std::size_t>(photos.size());
     photos_ = photos.mid(0, static_cast<qsizetype>(count));
     results_.assign(count, IntakeResult{});
-    for (std::size_t i = 0; i < count; ++i) {
-        results_[i].place = places[i];
+    open_ = places;
+    if (rule_ == IntakeRule::OnePlacePerPhoto && open_.size() > count) {
+        open_.resize(count);
     }
+    places_ = open_.size();
     converted_.assign(count, std::nullopt);
     problems_ = std::move(problems);
     next_ = 0;
-    done_ = 0;
     taken_ = 0;
     notes_ = 0;
+    taking_ = true;
 }
 
 void PhotoIntake::Start(const QStringList& photos, const std::vector<int>& places,
@@ -49,19 +55,25 @@ void PhotoIntake::Start(const QStringList& photos, const std::vector<int>& place
 void PhotoIntake::Run(const QStringList& photos, const std::vector<int>& places) {
     Begin(photos, places, {});
     const PhotoConverter& convert = batch_.Converter();
-    for (qsizetype i = 0; i < photos_.size(); ++i) {
-        converted_[static_cast<std::size_t>(i)] = convert(photos_.at(i));
-        emit Progress(static_cast<int>(i) + 1, static_cast<int>(photos_.size()));
+    while (!open_.empty() && next_ < converted_.size()) {
+        const std::size_t end = std::min(converted_.size(), next_ + open_.size());
+        for (std::size_t i = next_; i < end; ++i) {
+            converted_[i] = convert(photos_.at(static_cast<qsizetype>(i)));
+        }
+        TakeWaiting();
     }
-    done_ = static_cast<int>(photos_.size());
-    TakeWaiting();
     End();
 }
 
 bool PhotoIntake::Waiting(int place) const {
-    return std::any_of(results_.begin(), results_.end(), [place](const IntakeResult& result) {
-        return result.place == place && result.state == IntakeState::Waiting;
-    });
+    return taking_ && std::find(open_.begin(), open_.end(), place) != open_.end();
+}
+
+int PhotoIntake::LeftOver() const {
+    return static_cast<int>(
+        std::count_if(results_.begin(), results_.end(), [](const IntakeResult& result) {
+            return result.state == IntakeState::LeftOver;
+        }));
 }
 
 void PhotoIntake::Converted(int index, const ConvertedPhoto& result) {
@@ -71,30 +83,36 @@ void PhotoIntake::Converted(int index, const ConvertedPhoto& result) {
     }
     converted_[at] = result;
     TakeWaiting();
-    ++done_;
-    emit Progress(done_, static_cast<int>(photos_.size()));
+    if (open_.empty() && next_ < converted_.size()) {
+        // Every place is filled: the photos after are not needed.
+        batch_.Cancel();
+    }
 }
 
 void PhotoIntake::TakeWaiting() {
-    while (next_ < converted_.size() && converted_[next_]) {
+    while (!open_.empty() && next_ < converted_.size() && converted_[next_]) {
         Take(next_, *converted_[next_]);
+        converted_[next_].reset();
         ++next_;
+        ShowProgress();
     }
+}
+
+void PhotoIntake::ShowProgress() {
+    emit Progress(static_cast<int>(places_ - open_.size()), static_cast<int>(places_));
 }
 
 void PhotoIntake::Take(std::size_t index, const ConvertedPhoto& result) {
     IntakeResult& taking = results_[index];
+    taking.place = open_.front();
     const QString& photo = photos_.at(static_cast<qsizetype>(index));
     QString problem = result.problem;
     if (problem.isEmpty() && result.picture.isNull()) {
         problem = NoPictureText(photo);
     }
     if (problem.isEmpty()) {
-        // The places of the photos still to come are about to change.
-        std::vector<int> waiting;
-        for (std::size_t later = index + 1; later < results_.size(); ++later) {
-            waiting.push_back(results_[later].place);
-        }
+        // The places still open are about to change.
+        const std::vector<int> waiting(open_.begin() + 1, open_.end());
         SetBoard(board_, edits_);
         if (const int like = board_.LookingLike(result.picture, taking.place, waiting);
             like != NoLookAlike) {
@@ -104,8 +122,13 @@ void PhotoIntake::Take(std::size_t index, const ConvertedPhoto& result) {
     if (problem.isEmpty() && keep_) {
         problem = keep_(taking.place, result.picture);
     }
+    if (problem.isEmpty() || rule_ == IntakeRule::OnePlacePerPhoto) {
+        open_.erase(open_.begin());
+    }
     if (problem.isEmpty()) {
-        edits_.SetPicture(taking.place, result.picture, {photo, PhotoCrop{}});
+        // By its whole path, so that it is found again to be cut anew later.
+        edits_.SetPicture(taking.place, result.picture,
+                          {QFileInfo(photo).absoluteFilePath(), PhotoCrop{}});
         taking.state = IntakeState::Taken;
         taking.note = result.note;
         ++taken_;
@@ -126,10 +149,11 @@ void PhotoIntake::Take(std::size_t index, const ConvertedPhoto& result) {
 void PhotoIntake::End() {
     for (IntakeResult& result : results_) {
         if (result.state == IntakeState::Waiting) {
-            result.state = IntakeState::Dropped;
+            result.state = open_.empty() ? IntakeState::LeftOver : IntakeState::Dropped;
         }
     }
     converted_.clear();
+    taking_ = false;
     SetBoard(board_, edits_);
     emit Finished();
 }

@@ -17,13 +17,21 @@ void SetBoard(FairBoard& board, const PlaceEdits& edits);
 
 // What became of one photo of an intake.
 enum class IntakeState {
-    Waiting, // not taken yet
-    Taken,   // its picture is on its place
-    Refused, // not converted, a look-alike, or not kept
-    Dropped, // the intake was cancelled before it
+    Waiting,  // not taken yet
+    Taken,    // its picture is on its place
+    Refused,  // not converted, a look-alike, or not kept
+    Dropped,  // the intake was cancelled before it
+    LeftOver, // not needed: every place was filled before it
+};
+
+// What a photo refused does to its place.
+enum class IntakeRule {
+    FillEveryPlace,   // the place goes to the next photo
+    OnePlacePerPhoto, // the place keeps what it held
 };
 
 struct IntakeResult {
+    // Where it went, or the place it was refused for.
     int place = NoStartPlace;
     IntakeState state = IntakeState::Waiting;
     // Why it was refused, or what the parent should know about its picture.
@@ -32,12 +40,14 @@ struct IntakeResult {
 };
 
 // Takes photos onto places in the order given: each is converted, then taken
-// unless it gave no picture or its picture looks like another place's; the
-// places of the photos still to come do not count, as their pictures are
-// about to be replaced. Whatever order conversions finish in, photos are
-// taken in order, so which of two look-alikes is refused does not depend on
-// timing. A taken picture goes into the edits as a new picture of its photo.
-// Both the window and the command line drive it; it shows nothing itself.
+// onto the next place still open unless it gave no picture or its picture
+// looks like another place's; the places still open do not count, as their
+// pictures are about to be replaced. A photo refused leaves its place to the
+// next photo (FillEveryPlace) or leaves it as it was (OnePlacePerPhoto); once
+// every place is filled, the photos after are left over. Whatever order conversions finish in,
+// photos are taken in order, so which of two look-alikes is refused does not depend on timing. A
+// taken picture goes into the edits as a new picture of its photo. Both the window and the command
+// line drive it; it shows nothing itself.
 class PhotoIntake final : public QObject {
     Q_OBJECT
 
@@ -52,14 +62,17 @@ public:
     ~PhotoIntake() override;
 
     void SetKeeper(Keeper keep) { keep_ = std::move(keep); }
+    void SetRule(IntakeRule rule) { rule_ = rule; }
 
     // Converts the photos off this thread and takes each onto its place as
     // soon as the ones before it are taken; returns at once. `problems`, found
     // before converting, lead the list of problems.
     void Start(const QStringList& photos, const std::vector<int>& places,
                QStringList problems = {});
-    // Converts every photo in turn on this thread before taking any, so a
-    // photo is read as it was even where an earlier one is kept over it.
+    // Converts photos in turn on this thread, as many as places are open,
+    // before taking any of them, so a photo is read as it was even where an
+    // earlier one is kept over it; then the next as many, while places are
+    // open.
     void Run(const QStringList& photos, const std::vector<int>& places);
     // From Start until Finished has been emitted.
     bool Running() const { return batch_.Running(); }
@@ -67,8 +80,12 @@ public:
     // results and Finished may still come.
     void Cancel() { batch_.Cancel(); }
 
-    // The place waits for the photo meant for it.
+    // The place waits for a photo.
     bool Waiting(int place) const;
+    // The places not filled (yet), in the order they are filled.
+    const std::vector<int>& OpenPlaces() const { return open_; }
+    // Photos not needed because every place was filled.
+    int LeftOver() const;
     const QStringList& Photos() const { return photos_; }
     const std::vector<IntakeResult>& Results() const { return results_; }
     // The problems given to Start, then each photo's problem or note, in the
@@ -82,7 +99,7 @@ signals:
     void PhotoTaken(int index);
     // Problems() has a line more; it comes before PhotoTaken.
     void ProblemsChanged();
-    // How many photos are converted, of how many.
+    // How many places are done with, of how many.
     void Progress(int done, int total);
     // Every photo taken, refused or dropped.
     void Finished();
@@ -91,6 +108,7 @@ private:
     void Begin(const QStringList& photos, const std::vector<int>& places, QStringList problems);
     void Converted(int index, const ConvertedPhoto& result);
     void TakeWaiting();
+    void ShowProgress();
     void Take(std::size_t index, const ConvertedPhoto& result);
     void End();
 
@@ -98,12 +116,15 @@ private:
     FairBoard& board_;
     PhotoBatch batch_;
     Keeper keep_;
+    IntakeRule rule_ = IntakeRule::FillEveryPlace;
     QStringList photos_;
+    std::vector<int> open_;
+    std::size_t places_ = 0; // open at the start
+    bool taking_ = false;
     std::vector<IntakeResult> results_;
     std::vector<std::optional<ConvertedPhoto>> converted_;
     QStringList problems_;
     std::size_t next_ = 0; // the next photo to take
-    int done_ = 0;
     int taken_ = 0;
     int notes_ = 0;
 };

@@ -58,9 +58,9 @@ struct DecodedSide {
 };
 
 // For a picture: twice a picture's side, so the final scaling still averages
-// over several pixels. For cutting: the working copy's longer side.
+// over several pixels. The working copy and the preview keep their longer
+// side (LongestSide).
 inline constexpr DecodedSide ForPicture{false, 2 * PictureSide};
-inline constexpr DecodedSide ForCutting{true, WorkingPhotoSide};
 
 // A photo opened for its format's reader.
 struct PhotoFile {

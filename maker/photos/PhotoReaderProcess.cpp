@@ -3,6 +3,7 @@
 #include "maker/photos/PhotoTransfer.h"
 #include "maker/photos/ReaderConfinement.h"
 #include "maker/photos/WholeDecoding.h"
+#include "picturefiles/PicturePlaces.h"
 
 #include <QFileInfo>
 #include <array>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -161,9 +163,7 @@ std::optional<pid_t> Start(const QString& program, int photo, int answers, int e
     const QByteArray path = QFile::encodeName(program);
     const QByteArray name = QFile::encodeName(photoPath);
     std::array<char*, 4> arguments = {const_cast<char*>(path.constData()),
-                                      const_cast<char*>(use == PhotoUse::Picture
-                                                            ? reader::PictureArgument
-                                                            : reader::CuttingArgument),
+                                      const_cast<char*>(reader::UseArgument(use)),
                                       const_cast<char*>(name.constData()), nullptr};
     std::vector<QByteArray> environment = ReaderEnvironment(fill);
     std::vector<char*> variables;
@@ -197,6 +197,23 @@ bool ReadSome(int fd, QByteArray& into, qsizetype most) {
     return true;
 }
 
+// Each use with the longest side the reader gives and the argument that
+// asks for it, in the order of PhotoUse.
+struct ReadingUse {
+    PhotoUse use;
+    int longestSide;
+    const char* argument;
+};
+constexpr ReadingUse ReadingUses[] = {
+    {PhotoUse::Picture, PictureSide, reader::PictureArgument},
+    {PhotoUse::Cutting, WorkingPhotoSide, reader::CuttingArgument},
+    {PhotoUse::Preview, PreviewPhotoSide, reader::PreviewArgument},
+};
+
+const ReadingUse& UseOf(PhotoUse use) {
+    return ReadingUses[static_cast<std::size_t>(use)];
+}
+
 qint64 Now() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -204,6 +221,23 @@ qint64 Now() {
 }
 
 } // namespace
+
+int LongestSide(PhotoUse use) {
+    return UseOf(use).longestSide;
+}
+
+const char* reader::UseArgument(PhotoUse use) {
+    return UseOf(use).argument;
+}
+
+std::optional<PhotoUse> reader::UseOfArgument(const char* argument) {
+    for (const ReadingUse& reading : ReadingUses) {
+        if (std::strcmp(argument, reading.argument) == 0) {
+            return reading.use;
+        }
+    }
+    return std::nullopt;
+}
 
 QString PhotoReaderProgram() {
     const QString fromEnvironment = qEnvironmentVariable("TANDOLO_FOTOLESER");

@@ -4,16 +4,23 @@
 #include <QImage>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace tandolo {
 
 // What a photo is read for: the picture of its default crop (80 x 80,
-// RGB888), or the working copy to cut by hand.
-enum class PhotoUse { Picture, Cutting };
+// RGB888), the working copy to cut by hand, or the preview a parent chooses
+// photos by.
+enum class PhotoUse { Picture, Cutting, Preview };
 
 // The longer side of the working copy of a photo cut by hand at most, so
 // that holding it costs a few megabytes whatever the photo's size.
 inline constexpr int WorkingPhotoSide = 1600;
+// The longer side of a photo's preview at most.
+inline constexpr int PreviewPhotoSide = 128;
+
+// The longest side of what a photo is read for.
+int LongestSide(PhotoUse use);
 
 // What a reader gives: an image, or a problem in German naming the file,
 // and a note on the picture made.
@@ -56,6 +63,10 @@ inline constexpr char Answers = 'R';
 inline constexpr int TurnReplies = 3;
 inline constexpr const char* PictureArgument = "--bild";
 inline constexpr const char* CuttingArgument = "--zuschneiden";
+inline constexpr const char* PreviewArgument = "--vorschau";
+// The argument that asks for the use, and the use an argument asks for.
+const char* UseArgument(PhotoUse use);
+std::optional<PhotoUse> UseOfArgument(const char* argument);
 } // namespace reader
 
 } // namespace tandolo

@@ -88,7 +88,7 @@ std::optional<ReaderAnswer> DecodeReadPhoto(const QByteArray& bytes, PhotoUse us
         return in.atEnd() && !read.problem.isEmpty() ? std::optional(std::move(read))
                                                      : std::nullopt;
     }
-    const int most = use == PhotoUse::Picture ? PictureSide : WorkingPhotoSide;
+    const int most = LongestSide(use);
     const auto imageFormat = static_cast<QImage::Format>(format);
     if (!read.problem.isEmpty() || width < 1 || height < 1 || width > most || height > most ||
         format < 0 || format >= QImage::NImageFormats || !IsGivenFormat(imageFormat) ||

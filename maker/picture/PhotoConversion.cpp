@@ -157,16 +157,18 @@ UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use
         read.turn.reset();
         return read;
     }
-    UprightPhoto read = ReadOpen(file, photoPath, ForCutting);
+    // The working copy or the preview: its longer side at most the use's.
+    const int longSide = LongestSide(use);
+    UprightPhoto read = ReadOpen(file, photoPath, DecodedSide{true, longSide});
     QImage& image = read.image;
     if (image.isNull()) {
         return read;
     }
     PrepareForScaling(image);
-    const int longSide = std::max(image.width(), image.height());
-    if (longSide > WorkingPhotoSide) {
-        const auto reduced = [longSide](int side) {
-            return std::max(1, static_cast<int>(qint64{side} * WorkingPhotoSide / longSide));
+    const int imageSide = std::max(image.width(), image.height());
+    if (imageSide > longSide) {
+        const auto reduced = [imageSide, longSide](int side) {
+            return std::max(1, static_cast<int>(qint64{side} * longSide / imageSide));
         };
         image = image.scaled(reduced(image.width()), reduced(image.height()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);

@@ -1,18 +1,25 @@
 #include "maker/places/PlaceEdits.h"
 
+#include "picturefiles/FileErrorText.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "picturefiles/Placeholder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tandolo {
 
 PlaceEdits::PlaceEdits(QString ownFolder, QString shippedFolder)
     : ownFolder_(std::move(ownFolder)), shippedFolder_(std::move(shippedFolder)) {
+    const PictureSources sources = ReadPictureSources(ownFolder_);
     for (int place = 0; place < PlaceCount; ++place) {
+        At(place).savedSource = sources[static_cast<std::size_t>(place)];
         ReadFolder(place);
     }
 }
@@ -40,7 +47,10 @@ void PlaceEdits::ReadFolder(int place) {
     p.ownFile =
         !ownPath.isEmpty() && (QFileInfo::exists(ownPath) || QFileInfo(ownPath).isSymLink());
     p.saved = p.ownPicture ? own.image : p.shipped;
-    p.edit = {p.saved, PlaceChange::None, {}};
+    if (!p.ownPicture) {
+        p.savedSource = {};
+    }
+    p.edit = {p.saved, PlaceChange::None, p.savedSource};
 }
 
 OccupiedPlaces PlaceEdits::Occupied() const {
@@ -70,6 +80,8 @@ void PlaceEdits::BeginStep() {
 }
 
 void PlaceEdits::Remember(int place) {
+    // A new change: what was taken back stays so.
+    undone_.clear();
     if (steps_.empty()) {
         steps_.emplace_back();
     }
@@ -90,7 +102,7 @@ void PlaceEdits::Remove(int place) {
     Place& p = At(place);
     Remember(place);
     if (p.edit.change == PlaceChange::NewPicture) {
-        p.edit = {p.saved, PlaceChange::None, {}};
+        p.edit = {p.saved, PlaceChange::None, p.savedSource};
     } else {
         p.edit = {p.shipped, p.ownFile ? PlaceChange::Removed : PlaceChange::None, {}};
     }
@@ -101,25 +113,66 @@ bool PlaceEdits::CanUndo() const {
                        [](const Step& step) { return !step.empty(); });
 }
 
+PlaceEdits::Step PlaceEdits::Restore(Step step) {
+    Step back;
+    for (auto& [place, edit] : step) {
+        back.emplace_back(place, std::move(At(place).edit));
+        At(place).edit = std::move(edit);
+    }
+    return back;
+}
+
+namespace {
+
+template <typename Step> std::vector<int> PlacesOf(const Step& step) {
+    std::vector<int> places;
+    for (const auto& kept : step) {
+        places.push_back(kept.first);
+    }
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+} // namespace
+
 std::vector<int> PlaceEdits::Undo() {
     while (!steps_.empty() && steps_.back().empty()) {
         steps_.pop_back();
     }
-    if (steps_.empty()) {
+    return TakeBack(steps_, undone_);
+}
+
+bool PlaceEdits::CanRedo() const {
+    return !undone_.empty();
+}
+
+std::vector<int> PlaceEdits::Redo() {
+    return TakeBack(undone_, steps_);
+}
+
+std::vector<int> PlaceEdits::TakeBack(std::vector<Step>& from, std::vector<Step>& to) {
+    if (from.empty()) {
         return {};
     }
-    std::vector<int> places;
-    for (auto& [place, edit] : steps_.back()) {
-        At(place).edit = std::move(edit);
-        places.push_back(place);
-    }
-    steps_.pop_back();
-    std::sort(places.begin(), places.end());
+    Step step = std::move(from.back());
+    from.pop_back();
+    const std::vector<int> places = PlacesOf(step);
+    to.push_back(Restore(std::move(step)));
     return places;
 }
 
 QStringList PlaceEdits::Save() {
     QStringList problems;
+    // A folder that takes no files refuses every picture for the same
+    // reason: said once, rather than once a picture.
+    if (HasChanges() && QFileInfo(ownFolder_).isDir() &&
+        ::faccessat(AT_FDCWD, QFile::encodeName(ownFolder_).constData(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        problems
+            << QStringLiteral("Nichts wurde gespeichert: %1").arg(FileErrorText(error, ownFolder_));
+        return problems;
+    }
+    bool saved = false;
     for (int place = 0; place < PlaceCount; ++place) {
         Place& p = At(place);
         QString problem;
@@ -131,12 +184,26 @@ QStringList PlaceEdits::Save() {
             continue;
         }
         if (problem.isEmpty()) {
+            p.savedSource =
+                p.edit.change == PlaceChange::NewPicture ? p.edit.source : PhotoSource{};
             ReadFolder(place);
+            saved = true;
         } else {
             problems.append(problem);
         }
     }
+    if (saved) {
+        PictureSources sources;
+        for (int place = 0; place < PlaceCount; ++place) {
+            sources[static_cast<std::size_t>(place)] = At(place).savedSource;
+        }
+        // The pictures are saved whether or not this is; only cutting them
+        // again later needs it.
+        WritePictureSources(ownFolder_, sources);
+    }
     steps_.clear();
+    undone_.clear();
+    problems.removeDuplicates();
     return problems;
 }
 

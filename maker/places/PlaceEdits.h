@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maker/picture/PhotoCrop.h"
+#include "maker/places/PictureSources.h"
 #include "maker/places/PlaceFilling.h"
 #include "picturefiles/PicturePlaces.h"
 
@@ -17,12 +18,6 @@ enum class PlaceChange {
     None,       // as in the own-pictures folder
     NewPicture, // a converted photo waits to be saved
     Removed,    // the own picture is to go, the shipped one comes back
-};
-
-// Where a new picture came from, so that it can be cut again.
-struct PhotoSource {
-    QString photo; // empty: none known
-    PhotoCrop crop;
 };
 
 // The 27 places as the game would show them, and the parent's changes that
@@ -44,7 +39,8 @@ public:
     OccupiedPlaces Occupied() const;
     bool HasChanges() const;
 
-    // The photo a new picture was made from; none for other places.
+    // The photo a new or own picture was made from, where it is known (an
+    // own one's from the file beside the pictures); none for other places.
     const PhotoSource& Source(int place) const { return At(place).edit.source; }
 
     // Changes from here on are taken back together, as one step.
@@ -58,11 +54,16 @@ public:
     // was nothing to take back.
     std::vector<int> Undo();
     bool CanUndo() const;
+    // Makes the last step taken back again, until something else changes;
+    // gives the places it changed.
+    std::vector<int> Redo();
+    bool CanRedo() const;
 
     // Writes the changes into the own-pictures folder, creating it. Places
     // without changes keep their files. Returns one German message per place
     // that failed; those keep their change, the others show the folder anew.
-    // What was saved can no longer be taken back.
+    // What was saved can no longer be taken back. Which photo and crop each
+    // own picture came from is kept beside the pictures.
     QStringList Save();
 
 private:
@@ -76,6 +77,7 @@ private:
         Edit edit;
         QImage saved; // what the game shows now
         QImage shipped;
+        PhotoSource savedSource; // of the own picture
         bool ownPicture = false;
         bool ownFile = false;
     };
@@ -87,11 +89,17 @@ private:
     void ReadFolder(int place);
     // Keeps what the place holds, for undoing the current step.
     void Remember(int place);
+    // Puts back what the step kept; gives the step that puts it back again.
+    Step Restore(Step step);
+    // Restores the last step of `from` and keeps its way back in `to`; gives
+    // the places it changed.
+    std::vector<int> TakeBack(std::vector<Step>& from, std::vector<Step>& to);
 
     QString ownFolder_;
     QString shippedFolder_;
     std::array<Place, PlaceCount> places_;
     std::vector<Step> steps_;
+    std::vector<Step> undone_;
 };
 
 } // namespace tandolo

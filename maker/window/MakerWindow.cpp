@@ -1,6 +1,9 @@
 #include "maker/window/MakerWindow.h"
 
 #include "maker/crop/CropEditor.h"
+#include "maker/photos/PhotoFolder.h"
+#include "maker/picker/PhotoFolderSetting.h"
+#include "maker/picker/PhotoPicker.h"
 #include "maker/window/WindowFit.h"
 #include "maker/wording/Messages.h"
 
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -49,24 +53,43 @@ QString Captions(const std::vector<int>& places) {
                             : quoted.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
 }
 
-// The places in a scroll area that asks for their whole size: they get it
-// wherever the screen has room, and are scrolled rather than squeezed where
-// it has not.
-class PlacesScrollArea final : public QScrollArea {
+// A scroll area that asks for the whole size of what it shows: that gets
+// it wherever the screen has room, and is scrolled rather than squeezed or
+// cut off where it has not (a small screen, a tiling window manager).
+class WholeScrollArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
 
     QSize sizeHint() const override {
         const int frame = 2 * frameWidth();
-        return widget()->sizeHint() + QSize(frame, frame);
+        QSize size = widget()->sizeHint();
+        if (widget()->hasHeightForWidth()) {
+            size.setHeight(std::max(size.height(), widget()->heightForWidth(size.width())));
+        }
+        return size + QSize(frame, frame);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // What it shows wants another size: so does the area, and the window
+        // may grow for it.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
     }
 };
+
+// "3 neue Bilder", "1 Bild wird entfernt".
+QString Counted(int count, const char* one, const char* many) {
+    return QString::fromUtf8(count == 1 ? one : many).arg(count);
+}
 
 } // namespace
 
 MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
                          PhotoConverter convert, GameStarter startGame, QWidget* parent)
-    : QWidget(parent), edits_(ownFolder, shippedFolder),
+    : QWidget(parent), lock_(ownFolder), edits_(ownFolder, shippedFolder),
       intake_(edits_, board_, std::move(convert)), startGame_(std::move(startGame)) {
     setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
     setAcceptDrops(true);
@@ -81,7 +104,9 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
         ShowPlace(place);
     }
     CheckFairness();
-    if (!lookAlikes_.isEmpty()) {
+    if (ReadOnly()) {
+        SetStatus(lock_.Problem());
+    } else if (!lookAlikes_.isEmpty()) {
         SetStatus(UnfairBoardText());
     }
     UpdateButtons();
@@ -119,23 +144,36 @@ void MakerWindow::CreateControls() {
                 [this, place](bool chosen) { ChoosePlace(place, chosen); });
         connect(tile, &PlaceTile::Opened, this, [this, place] { CropPlace(place); });
         connect(tile, &PlaceTile::customContextMenuRequested, this, [this, tile](QPoint at) {
-            if (Converting() || Cropping()) {
+            if (Converting() || Cropping() || ReadOnly()) {
                 return;
             }
             QMenu menu(this);
+            menu.setToolTipsVisible(true);
             QAction* crop = menu.addAction(QStringLiteral("Zuschneiden …"));
             crop->setEnabled(Croppable(tile->Place()));
+            crop->setToolTip(NotCroppableText(tile->Place()));
             QAction* remove = menu.addAction(QStringLiteral("Entfernen"));
             remove->setEnabled(Removable(tile->Place()));
+            menu.addSeparator();
+            QAction* undo = menu.addAction(QStringLiteral("Rückgängig"));
+            undo->setShortcut(QKeySequence::Undo);
+            undo->setEnabled(edits_.CanUndo());
+            QAction* redo = menu.addAction(QStringLiteral("Wiederherstellen"));
+            redo->setShortcut(QKeySequence::Redo);
+            redo->setEnabled(edits_.CanRedo());
             QAction* chosen = menu.exec(tile->mapToGlobal(at));
             if (chosen == crop) {
                 CropPlace(tile->Place());
             } else if (chosen == remove) {
                 RemovePlace(tile->Place());
+            } else if (chosen == undo) {
+                Undo();
+            } else if (chosen == redo) {
+                Redo();
             }
         });
     }
-    placesArea_ = new PlacesScrollArea(this);
+    placesArea_ = new WholeScrollArea;
     placesArea_->setFrameShape(QFrame::NoFrame);
     placesArea_->setWidget(places);
     placesArea_->setWidgetResizable(true);
@@ -146,55 +184,72 @@ void MakerWindow::CreateControls() {
                                  placesArea_->verticalScrollBar()->sizeHint().width());
     placesArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
-    choose_ = new QPushButton(QStringLiteral("&Fotos wählen …"), this);
-    crop_ = new QPushButton(QStringLiteral("&Zuschneiden …"), this);
-    remove_ = new QPushButton(QStringLiteral("&Entfernen"), this);
-    undo_ = new QPushButton(QStringLiteral("&Rückgängig"), this);
-    save_ = new QPushButton(QStringLiteral("&Speichern"), this);
-    play_ = new QPushButton(QStringLiteral("S&pielen"), this);
-    crop_->setToolTip(QStringLiteral("Den Ausschnitt des Fotos auf dem angeklickten Platz wählen "
-                                     "(auch mit einem Doppelklick auf den Platz)"));
+    choose_ = new QPushButton(QStringLiteral("&Fotos wählen …"));
+    crop_ = new QPushButton(QStringLiteral("&Zuschneiden …"));
+    remove_ = new QPushButton(QStringLiteral("&Entfernen"));
+    undo_ = new QPushButton(QStringLiteral("&Rückgängig"));
+    redo_ = new QPushButton(QStringLiteral("&Wiederherstellen"));
+    save_ = new QPushButton(QStringLiteral("&Speichern"));
+    play_ = new QPushButton(QStringLiteral("S&pielen"));
     remove_->setToolTip(QStringLiteral("Ein neues Foto vom angeklickten Platz nehmen, ein "
                                        "gespeichertes eigenes Bild durch das des Spiels "
                                        "ersetzen"));
     save_->setToolTip(QStringLiteral("Die Bilder in den Ordner %1 legen")
                           .arg(QDir::toNativeSeparators(edits_.OwnFolder())));
     undo_->setToolTip(QStringLiteral("Die letzte Änderung zurücknehmen (Strg+Z)"));
+    redo_->setToolTip(QStringLiteral("Die zuletzt zurückgenommene Änderung wieder machen "
+                                     "(Strg+Umschalt+Z oder Strg+Y)"));
     connect(choose_, &QPushButton::clicked, this, &MakerWindow::ChoosePhotos);
     connect(crop_, &QPushButton::clicked, this, [this] { CropPlace(ChosenPlace()); });
     connect(remove_, &QPushButton::clicked, this, &MakerWindow::RemoveChosenPlace);
     connect(undo_, &QPushButton::clicked, this, &MakerWindow::Undo);
+    connect(redo_, &QPushButton::clicked, this, &MakerWindow::Redo);
     connect(save_, &QPushButton::clicked, this, &MakerWindow::Save);
     connect(play_, &QPushButton::clicked, this, &MakerWindow::Play);
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, &MakerWindow::Undo);
+    // Both keys desktops use for it, whichever the platform names.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        auto* redoKey = new QShortcut(keys, this);
+        connect(redoKey, &QShortcut::activated, this, &MakerWindow::Redo);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(choose_);
     buttons->addWidget(crop_);
     buttons->addWidget(remove_);
     buttons->addWidget(undo_);
+    buttons->addWidget(redo_);
     buttons->addStretch();
     buttons->addWidget(save_);
     buttons->addWidget(play_);
 
-    progress_ = new QProgressBar(this);
+    progress_ = new QProgressBar;
     progress_->setFormat(QStringLiteral("%v von %m"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
     progress_->hide();
-    status_ = new QLabel(this);
+    status_ = new QLabel;
     status_->setWordWrap(true);
-    problems_ = new QPlainTextEdit(this);
+    problems_ = new QPlainTextEdit;
     problems_->setReadOnly(true);
     problems_->hide();
 
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(intro);
     layout->addWidget(placesArea_, 1);
     layout->addLayout(buttons);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addWidget(problems_);
+    contentArea_ = new WholeScrollArea(this);
+    contentArea_->setFrameShape(QFrame::NoFrame);
+    contentArea_->setWidget(content);
+    contentArea_->setWidgetResizable(true);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(contentArea_);
 }
 
 QString MakerWindow::StatusText() const {
@@ -226,13 +281,24 @@ void MakerWindow::ShowPlace(int place) {
 }
 
 void MakerWindow::ChoosePlace(int place, bool chosen) {
+    if (ReadOnly()) {
+        // The one message stays: nothing is going to come here.
+        Tile(place)->setChecked(false);
+        return;
+    }
     if (chosen) {
         for (PlaceTile* tile : tiles_) {
             if (tile->Place() != place) {
                 tile->setChecked(false);
             }
         }
-        SetStatus(QStringLiteral("Die nächsten Fotos kommen ab „%1“.").arg(PlaceCaption(place)));
+        QString text =
+            QStringLiteral("Die nächsten Fotos kommen ab „%1“.").arg(PlaceCaption(place));
+        if (const QString notCroppable = NotCroppableText(place);
+            !notCroppable.isEmpty() && edits_.HasOwnPicture(place)) {
+            text += u' ' + notCroppable;
+        }
+        SetStatus(text);
     } else if (ChosenPlace() == NoStartPlace) {
         SetStatus(QStringLiteral("Die nächsten Fotos kommen auf die freien Plätze."));
     }
@@ -249,22 +315,32 @@ int MakerWindow::ChosenPlace() const {
 }
 
 void MakerWindow::ChoosePhotos() {
-    QFileDialog dialog(this, QStringLiteral("Fotos wählen"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    // The filter's name lists the formats; its patterns, written for any
-    // case, would only confuse.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(PhotoDialogFilters());
-    if (lastFolder_.isEmpty()) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        lastFolder_ = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-    }
-    dialog.setDirectory(lastFolder_);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (Converting() || Cropping() || ReadOnly()) {
         return;
     }
-    lastFolder_ = dialog.directory().absolutePath();
-    AddPhotos(dialog.selectedFiles());
+    if (UsesDesktopPortal()) {
+        auto* dialog = new QFileDialog(this, QStringLiteral("Fotos wählen"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        // The filter's name lists the formats; its patterns, written for any
+        // case, would only confuse.
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
+        dialog->setNameFilters(PhotoDialogFilters());
+        dialog->setDirectory(PhotoFolderToStartIn());
+        connect(dialog, &QFileDialog::filesSelected, this,
+                [this, dialog](const QStringList& photos) {
+                    RememberPhotoFolder(dialog->directory().absolutePath());
+                    AddPhotos(photos);
+                });
+        dialog->open();
+        return;
+    }
+    auto* picker = new PhotoPicker(this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &QDialog::accepted, this,
+            [this, picker] { AddPhotos(picker->SelectedPhotos()); });
+    FitToScreen(*picker, QSize(900, 640).expandedTo(WantedSize(*picker)));
+    picker->open();
 }
 
 void MakerWindow::AddPhotos(const QStringList& photos) {
@@ -272,19 +348,16 @@ void MakerWindow::AddPhotos(const QStringList& photos) {
 }
 
 void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringList problems) {
-    if (Converting() || Cropping()) {
+    if (Converting() || Cropping() || ReadOnly()) {
         return;
     }
-    if (photos.isEmpty()) {
+    const QStringList all = PhotosOfChoice(photos, problems);
+    if (all.isEmpty()) {
         SetProblems(problems);
         return;
     }
     const std::vector<int> places =
-        PlacesForPhotos(static_cast<std::size_t>(photos.size()), startPlace, edits_.Occupied());
-    const auto taken = static_cast<qsizetype>(places.size());
-    for (qsizetype i = taken; i < photos.size(); ++i) {
-        problems << NoPlaceLeftText(photos.at(i));
-    }
+        PlacesForPhotos(static_cast<std::size_t>(all.size()), startPlace, edits_.Occupied());
     for (PlaceTile* tile : tiles_) {
         tile->setChecked(false);
     }
@@ -296,14 +369,14 @@ void MakerWindow::AddPhotos(const QStringList& photos, int startPlace, QStringLi
     }
     // The whole batch is one step to take back.
     edits_.BeginStep();
-    intake_.Start(photos.mid(0, taken), places, problems);
+    intake_.Start(all, places, problems);
     for (int place : places) {
         ShowPlace(place);
     }
-    progress_->setRange(0, static_cast<int>(taken));
+    progress_->setRange(0, static_cast<int>(places.size()));
     progress_->setValue(0);
     progress_->show();
-    SetStatus(QStringLiteral("Fotos werden umgewandelt: 0 von %1 …").arg(taken));
+    SetStatus(QStringLiteral("Fotos werden umgewandelt: 0 von %1 …").arg(places.size()));
     UpdateButtons();
 }
 
@@ -317,12 +390,10 @@ void MakerWindow::ConversionProgress(int done, int total) {
 }
 
 void MakerWindow::BatchFinished() {
-    // Places whose photo was dropped (the window is closing) show again
-    // what they held.
-    for (const IntakeResult& result : intake_.Results()) {
-        if (result.state == IntakeState::Dropped) {
-            ShowPlace(result.place);
-        }
+    // Places left open (too few photos, or the window is closing) show
+    // again what they held.
+    for (int place : intake_.OpenPlaces()) {
+        ShowPlace(place);
     }
     progress_->hide();
     CheckFairness();
@@ -337,13 +408,23 @@ void MakerWindow::BatchFinished() {
     } else if (notes > 0) {
         text += QStringLiteral(". Hinweise stehen unten");
     }
+    if (const int leftOver = intake_.LeftOver(); leftOver > 0) {
+        // After the real problems, in one line.
+        SetProblems(intake_.Problems() + QStringList{LeftOverText(leftOver)});
+    }
     SetStatus(text + u'.');
     UpdateButtons();
     emit ConversionFinished();
 }
 
 void MakerWindow::CropPlace(int place) {
-    if (Converting() || Cropping() || !Croppable(place)) {
+    if (Converting() || Cropping() || ReadOnly()) {
+        return;
+    }
+    if (const QString why = NotCroppableText(place); !why.isEmpty()) {
+        if (place != NoStartPlace) {
+            SetStatus(why);
+        }
         return;
     }
     // Read off the window's thread: a large or slow photo takes a while, and
@@ -420,7 +501,7 @@ void MakerWindow::RemoveChosenPlace() {
 }
 
 void MakerWindow::RemovePlace(int place) {
-    if (Converting() || Cropping() || !Removable(place)) {
+    if (Converting() || Cropping() || ReadOnly() || !Removable(place)) {
         return;
     }
     edits_.BeginStep();
@@ -440,10 +521,20 @@ void MakerWindow::RemovePlace(int place) {
 }
 
 void MakerWindow::Undo() {
-    if (Converting() || Cropping()) {
+    if (Converting() || Cropping() || ReadOnly()) {
         return;
     }
-    const std::vector<int> places = edits_.Undo();
+    ShowTakenBack(edits_.Undo(), QStringLiteral("Zurückgenommen"));
+}
+
+void MakerWindow::Redo() {
+    if (Converting() || Cropping() || ReadOnly()) {
+        return;
+    }
+    ShowTakenBack(edits_.Redo(), QStringLiteral("Wiederhergestellt"));
+}
+
+void MakerWindow::ShowTakenBack(const std::vector<int>& places, const QString& what) {
     if (places.empty()) {
         return;
     }
@@ -451,15 +542,16 @@ void MakerWindow::Undo() {
         ShowPlace(place);
     }
     CheckFairness();
-    SetStatus(QStringLiteral("Zurückgenommen: %1 an %2.")
-                  .arg(places.size() == 1 ? QStringLiteral("die Änderung")
+    SetStatus(QStringLiteral("%1: %2 an %3.")
+                  .arg(what,
+                       places.size() == 1 ? QStringLiteral("die Änderung")
                                           : QStringLiteral("die Änderungen"),
                        Captions(places)));
     UpdateButtons();
 }
 
 bool MakerWindow::Save() {
-    if (Converting() || Cropping()) {
+    if (Converting() || Cropping() || ReadOnly()) {
         return false;
     }
     const QStringList problems = edits_.Save();
@@ -481,6 +573,10 @@ bool MakerWindow::Save() {
 
 void MakerWindow::Play() {
     if (Converting()) {
+        return;
+    }
+    if (gameRuns_ && gameRuns_()) {
+        SetStatus(QStringLiteral("Tandolo läuft schon; sein Fenster ist offen."));
         return;
     }
     const bool saving = edits_.HasChanges();
@@ -508,8 +604,7 @@ void MakerWindow::closeEvent(QCloseEvent* event) {
         QMessageBox question(QMessageBox::Question, windowTitle(),
                              converting ? QStringLiteral("Es werden noch Fotos umgewandelt. "
                                                          "Ohne Speichern schließen?")
-                                        : QStringLiteral("Die neuen Bilder sind noch nicht "
-                                                         "gespeichert."),
+                                        : UnsavedText(),
                              QMessageBox::NoButton, this);
         QPushButton* save = nullptr;
         if (!converting) {
@@ -587,11 +682,9 @@ int MakerWindow::PlaceAt(QPoint at) const {
 }
 
 bool MakerWindow::TakesDrop(const QMimeData* dropped) const {
-    if (Converting() || Cropping() || dropped == nullptr || !dropped->hasUrls()) {
-        return false;
-    }
-    const QList<QUrl> urls = dropped->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    // Web links too, to say that they cannot be taken as they are.
+    return !Converting() && !Cropping() && !ReadOnly() && dropped != nullptr &&
+           dropped->hasUrls() && !dropped->urls().isEmpty();
 }
 
 void MakerWindow::MarkDropTarget(int place) {
@@ -646,9 +739,57 @@ void MakerWindow::dropEvent(QDropEvent* event) {
     AddPhotos(photos, start, problems);
 }
 
-bool MakerWindow::Croppable(int place) const {
-    return place != NoStartPlace && edits_.Change(place) == PlaceChange::NewPicture &&
-           !edits_.Source(place).photo.isEmpty();
+QString MakerWindow::NotCroppableText(int place) const {
+    if (place < 0 || place >= PlaceCount) {
+        return QStringLiteral("Bitte erst einen Platz anklicken.");
+    }
+    const QString caption = PlaceCaption(place);
+    const PlaceChange change = edits_.Change(place);
+    if (change == PlaceChange::Removed ||
+        (change == PlaceChange::None && !edits_.HasOwnPicture(place))) {
+        return QStringLiteral("„%1“ zeigt das Bild des Spiels; zuschneiden lassen sich nur eigene "
+                              "Fotos.")
+            .arg(caption);
+    }
+    const QString& photo = edits_.Source(place).photo;
+    if (photo.isEmpty()) {
+        return QStringLiteral("Von welchem Foto das Bild auf „%1“ stammt, ist nicht bekannt; "
+                              "so lässt es sich nicht neu zuschneiden.")
+            .arg(caption);
+    }
+    if (!QFileInfo(photo).isFile()) {
+        return QStringLiteral("Das Foto von „%1“ ist nicht mehr da (%2); so lässt sich das "
+                              "Bild nicht neu zuschneiden.")
+            .arg(caption, QDir::toNativeSeparators(photo));
+    }
+    return QString();
+}
+
+QString MakerWindow::UnsavedText() const {
+    int added = 0;
+    int removed = 0;
+    for (int place = 0; place < PlaceCount; ++place) {
+        added += edits_.Change(place) == PlaceChange::NewPicture ? 1 : 0;
+        removed += edits_.Change(place) == PlaceChange::Removed ? 1 : 0;
+    }
+    QStringList parts;
+    if (added > 0) {
+        parts << Counted(added, "%1 neues Bild", "%1 neue Bilder");
+    }
+    if (removed > 0) {
+        parts << Counted(removed, "%1 Bild, das entfernt wird", "%1 Bilder, die entfernt werden");
+    }
+    return QStringLiteral("Noch nicht gespeichert: %1.").arg(parts.join(QStringLiteral(" und ")));
+}
+
+void MakerWindow::keyPressEvent(QKeyEvent* event) {
+    // The chosen place is let go, so photos go to the free places again.
+    if (event->key() == Qt::Key_Escape && ChosenPlace() != NoStartPlace) {
+        Tile(ChosenPlace())->setChecked(false);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MakerWindow::CheckFairness() {
@@ -674,11 +815,18 @@ bool MakerWindow::Removable(int place) const {
 
 void MakerWindow::UpdateButtons() {
     const bool idle = !Converting() && !Cropping();
-    choose_->setEnabled(idle);
-    crop_->setEnabled(idle && Croppable(ChosenPlace()));
-    remove_->setEnabled(idle && Removable(ChosenPlace()));
-    undo_->setEnabled(idle && edits_.CanUndo());
-    save_->setEnabled(idle && edits_.HasChanges());
+    const bool changing = idle && !ReadOnly();
+    choose_->setEnabled(changing);
+    crop_->setEnabled(changing && Croppable(ChosenPlace()));
+    crop_->setToolTip(
+        changing && !Croppable(ChosenPlace())
+            ? NotCroppableText(ChosenPlace())
+            : QStringLiteral("Den Ausschnitt des Fotos auf dem angeklickten Platz wählen "
+                             "(auch mit einem Doppelklick auf den Platz)"));
+    remove_->setEnabled(changing && Removable(ChosenPlace()));
+    undo_->setEnabled(changing && edits_.CanUndo());
+    redo_->setEnabled(changing && edits_.CanRedo());
+    save_->setEnabled(changing && edits_.HasChanges());
     play_->setEnabled(idle);
 }
 

@@ -3,6 +3,7 @@
 #include "maker/crop/CropEditor.h"
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
+#include "maker/places/FolderLock.h"
 #include "maker/places/PlaceEdits.h"
 #include "maker/window/PlaceTile.h"
 
@@ -24,11 +25,14 @@ namespace tandolo {
 // Starts the game with the own pictures; "" or a German message saying why
 // it could not.
 using GameStarter = std::function<QString()>;
+// The game started last still runs.
+using GameCheck = std::function<bool()>;
 
 // The picture maker's window: the 27 places as the game would show them,
 // photos chosen or dropped into them, converted in the background, each new
 // one cut anew where the parent wants, every change undoable until it is
-// saved into the own-pictures folder, and the game started with them.
+// saved into the own-pictures folder, and the game started with them. One
+// window at a time changes a folder; a second one only shows it.
 class MakerWindow final : public QWidget {
     Q_OBJECT
 
@@ -39,15 +43,21 @@ public:
                 QWidget* parent = nullptr);
     ~MakerWindow() override;
 
+    // Play asks it before starting the game again.
+    void SetGameCheck(GameCheck gameRuns) { gameRuns_ = std::move(gameRuns); }
+
     PlaceTile* Tile(int place) const { return tiles_.at(static_cast<std::size_t>(place)); }
     QPushButton* ChooseButton() const { return choose_; }
     QPushButton* CropButton() const { return crop_; }
     QPushButton* RemoveButton() const { return remove_; }
     QPushButton* UndoButton() const { return undo_; }
+    QPushButton* RedoButton() const { return redo_; }
     QPushButton* SaveButton() const { return save_; }
     QPushButton* PlayButton() const { return play_; }
     QProgressBar* Progress() const { return progress_; }
     QScrollArea* PlacesArea() const { return placesArea_; }
+    // Everything but the window's frame, scrolled where the window is smaller.
+    QScrollArea* ContentArea() const { return contentArea_; }
     // The open crop editor, or null.
     CropEditor* Editor() const { return editor_; }
     // The photo to crop is being read, off the window's thread.
@@ -56,17 +66,23 @@ public:
     QString ProblemsText() const;
     const PlaceEdits& Edits() const { return edits_; }
     bool Converting() const { return intake_.Running(); }
+    // Another window holds the folder: this one changes nothing.
+    bool ReadOnly() const { return !lock_.Held(); }
+    // Why the place's photo cannot be cut anew; empty where it can.
+    QString NotCroppableText(int place) const;
 
-    // Asks for photos with a file dialog, then adds them.
+    // Asks for photos with the photo picker (or the desktop's dialog where
+    // it goes through a portal), then adds them; returns at once.
     void ChoosePhotos();
     // Converts the photos into the places they fill, from the chosen place
-    // or the first free one; returns at once.
+    // or the first free one; returns at once. A folder gives its photos.
+    // Photos go on past those refused until every place is filled.
     void AddPhotos(const QStringList& photos);
     // The same from the given place on (NoStartPlace: the free places), with
     // problems found before converting listed first.
     void AddPhotos(const QStringList& photos, int startPlace, QStringList problems = {});
-    // Opens the crop editor for a place holding a new photo once its photo
-    // is read; returns at once.
+    // Opens the crop editor for a place whose photo is known and still
+    // there, once the photo is read; returns at once.
     void CropPlace(int place);
     // A new photo goes, so the place shows what it held before; an own
     // picture makes way for the shipped one.
@@ -74,9 +90,12 @@ public:
     void RemovePlace(int place);
     // Takes the last change back.
     void Undo();
+    // Makes the last change taken back again.
+    void Redo();
     // Writes the changes; false when a place could not be saved.
     bool Save();
-    // Saves, then starts the game in the own-pictures folder.
+    // Saves, then starts the game in the own-pictures folder, unless the
+    // game it started last still runs.
     void Play();
 
 signals:
@@ -84,6 +103,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -100,8 +120,10 @@ private:
     int PlaceAt(QPoint at) const;
     // The place shows a picture that removing would take away.
     bool Removable(int place) const;
-    // The place holds a new photo that can be cut anew.
-    bool Croppable(int place) const;
+    // The place holds a photo that can be cut anew.
+    bool Croppable(int place) const { return NotCroppableText(place).isEmpty(); }
+    // Shows what the last undo or redo changed.
+    void ShowTakenBack(const std::vector<int>& places, const QString& what);
     bool TakesDrop(const QMimeData* dropped) const;
     void MarkDropTarget(int place);
     void CropPhotoRead();
@@ -113,20 +135,25 @@ private:
     // Marks the places that look alike and names them below the places.
     void CheckFairness();
     void BatchFinished();
+    // The close question: what would be lost.
+    QString UnsavedText() const;
     void SetStatus(const QString& text);
     void SetProblems(const QStringList& problems);
     void UpdateButtons();
 
+    FolderLock lock_;
     PlaceEdits edits_;
     FairBoard board_;
     PhotoIntake intake_;
     GameStarter startGame_;
     std::vector<PlaceTile*> tiles_;
     QScrollArea* placesArea_ = nullptr;
+    QScrollArea* contentArea_ = nullptr;
     QPushButton* choose_ = nullptr;
     QPushButton* crop_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* undo_ = nullptr;
+    QPushButton* redo_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* play_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -138,7 +165,7 @@ private:
     QString statusBeforeCrop_;
     bool fitted_ = false;
 
-    QString lastFolder_;
+    GameCheck gameRuns_;
     QStringList shownProblems_;
     QStringList lookAlikes_;
 };

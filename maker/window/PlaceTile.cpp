@@ -96,6 +96,10 @@ void PlaceTile::mouseDoubleClickEvent(QMouseEvent* event) {
     QAbstractButton::mouseDoubleClickEvent(event);
 }
 
+void PlaceTile::nextCheckState() {
+    setChecked(true);
+}
+
 QSize PlaceTile::sizeHint() const {
     QFont bold = font();
     bold.setBold(true);

@@ -18,8 +18,8 @@ enum class TileState {
 
 // One place of the picture maker: the picture the game would show there,
 // the place's name under it and a word on its state. A click marks it as
-// the place where the next photos begin; a second click unmarks it. A double
-// click opens it.
+// the place where the next photos begin; a second click keeps it marked, as
+// the parent may click again to be sure. A double click opens it.
 class PlaceTile final : public QAbstractButton {
     Q_OBJECT
 
@@ -51,6 +51,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void nextCheckState() override;
 
 private:
     void Describe();

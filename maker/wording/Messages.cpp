@@ -86,10 +86,6 @@ QString NoPictureText(const QString& photoPath) {
     return QStringLiteral("%1 gab kein Bild.").arg(QuotedName(photoPath));
 }
 
-QString NoPlaceLeftText(const QString& photoPath) {
-    return QStringLiteral("Für %1 ist kein Platz mehr frei.").arg(QuotedName(photoPath));
-}
-
 QString NotLocalText(const QString& name) {
     return QStringLiteral("%1 liegt nicht auf diesem Rechner; bitte erst herunterladen.")
         .arg(Quoted(name));
@@ -109,6 +105,11 @@ QString PlaceName(int place) {
 
 QString PhotoCount(int count) {
     return count == 1 ? QStringLiteral("1 Foto") : QStringLiteral("%1 Fotos").arg(count);
+}
+
+QString LeftOverText(int count) {
+    return QStringLiteral("%1 %2 übrig: alle Plätze sind belegt.")
+        .arg(PhotoCount(count), count == 1 ? QStringLiteral("blieb") : QStringLiteral("blieben"));
 }
 
 QString LooksLikeText(const QString& photoPath, int otherPlace) {

@@ -24,9 +24,6 @@ QString SmallPhotoText(const QString& photoPath, QSize size);
 // The converter gave neither a picture nor a reason.
 QString NoPictureText(const QString& photoPath);
 
-// More photos than places to fill.
-QString NoPlaceLeftText(const QString& photoPath);
-
 // A photo dropped from elsewhere than this computer, by its name.
 QString NotLocalText(const QString& name);
 
@@ -39,6 +36,9 @@ QString PlaceName(int place);
 
 // "1 Foto", "2 Fotos".
 QString PhotoCount(int count);
+
+// "3 Fotos blieben übrig: alle Plätze sind belegt."
+QString LeftOverText(int count);
 
 // A photo refused for a place because it looks like the picture of another:
 // "„b.jpg“ sieht aus wie das Bild auf Platz c."

@@ -89,6 +89,16 @@ std::string Check(const QByteArray& bytes) {
         (working.image.width() > WorkingPhotoSide || working.image.height() > WorkingPhotoSide)) {
         return "a working copy larger than a working copy may be";
     }
+    const UprightPhoto preview = Read(bytes, PhotoUse::Preview, seconds);
+    if (seconds > ReadSeconds) {
+        return "a preview took " + std::to_string(seconds) + " s";
+    }
+    if (preview.image.isNull()
+            ? !preview.problem.startsWith(QStringLiteral("„foto.jpg“ "))
+            : !preview.problem.isEmpty() || preview.image.width() > PreviewPhotoSide ||
+                  preview.image.height() > PreviewPhotoSide) {
+        return "a preview larger than a preview may be, or without a problem that names the file";
+    }
     return {};
 }
 

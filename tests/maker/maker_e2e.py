@@ -4,7 +4,8 @@
     maker_e2e.py --bilder BIN --pictures DIR [--evidence DIR] photos_to_game
 
 With a fresh home folder: clicks the back picture's place, chooses two
-photos in the file dialog by typing their names, saves, presses "Spielen"
+photos in the photo picker by typing their folder and taking all of it,
+saves, presses "Spielen"
 and finds the converted photo on every field of the game, which runs in the
 own-pictures folder. Exit status 0 when every check holds, 1 on a failed
 check, 77 when it cannot run here.
@@ -54,8 +55,9 @@ def picture_at(shot, position):
 
 
 def make_photos(folder):
-    back = os.path.join(folder, "rueckseite.jpg")
-    motif = os.path.join(folder, "katze.png")
+    # The picker gives them in the order of their names.
+    back = os.path.join(folder, "1-rueckseite.jpg")
+    motif = os.path.join(folder, "2-katze.png")
     # Wider than high, so only the centred square is kept.
     run_tool(["convert", "-size", "1200x900", "xc:orange", "-fill", "navy",
               "-draw", "circle 600,450 600,250", "-quality", "92", back])
@@ -97,14 +99,14 @@ def photos_to_game(args, stage):
     # The back picture changes only when its place is clicked first.
     click_picture(xserver, back_at)
     xserver.press_keys(window, ["alt+f"])
-    dialog = wait_for("the file dialog", lambda: xserver.find_windows(DIALOG_TITLE, 1),
+    dialog = wait_for("the photo picker", lambda: xserver.find_windows(DIALOG_TITLE, 1),
                       REACTION)[0]
-    xserver.type_text(dialog, photos + "/")
+    xserver.press_keys(dialog, ["alt+o", "ctrl+a"])
+    xserver.type_text(dialog, photos)
     xserver.press_keys(dialog, ["Return"])
     time.sleep(1.0)
-    xserver.type_text(dialog, '"rueckseite.jpg" "katze.png"')
-    xserver.press_keys(dialog, ["Return"])
-    wait_for("the file dialog closing",
+    xserver.press_keys(dialog, ["ctrl+a", "Return"])
+    wait_for("the photo picker closing",
              lambda: not xserver.find_windows(DIALOG_TITLE, 0.1), REACTION)
 
     # A place waiting for its photo already differs from the shipped picture,
@@ -126,8 +128,9 @@ def photos_to_game(args, stage):
         if not (os.path.isdir(own) and os.listdir(own)):
             xserver.press_keys(window, ["alt+s"])
             time.sleep(1.0)
-        return os.path.isdir(own) and \
-            sorted(os.listdir(own)) == ["Picture0.bmp", "Picturea.bmp"]
+        # Beside the pictures, the note of the photo each came from.
+        return os.path.isdir(own) and sorted(os.listdir(own)) == [
+            ".tandolo-fotos.json", "Picture0.bmp", "Picturea.bmp"]
     wait_for("Picture0.bmp and Picturea.bmp saved", saved, 60)
     back_own = board.picture_pixels(os.path.join(own, "Picture0.bmp"))
     a_own = board.picture_pixels(os.path.join(own, "Picturea.bmp"))

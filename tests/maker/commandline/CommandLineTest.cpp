@@ -1,4 +1,5 @@
 // tandolo-bilder from a terminal: run as a program, without a display.
+#include "maker/places/FolderLock.h"
 #include "maker/wording/Messages.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/OrdinaryUser.h"
@@ -94,8 +95,9 @@ TEST_F(CommandLine, ConvertsThePhotosInTheOrderGiven) {
     EXPECT_LE(test::ColourDistance(Middle("Ziel/Picturea.bmp"), Red), 2);
     EXPECT_LE(test::ColourDistance(Middle("Ziel/Pictureb.bmp"), Green), 8);
     EXPECT_LE(test::ColourDistance(Middle("Ziel/Picturec.bmp"), Blue), 2);
+    // Beside the pictures, which photo each came from, for cutting it again.
     EXPECT_EQ(QDir(Path("Ziel")).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"Picturea.bmp", "Pictureb.bmp", "Picturec.bmp"}));
+              QStringList({".tandolo-fotos.json", "Picturea.bmp", "Pictureb.bmp", "Picturec.bmp"}));
 }
 
 TEST_F(CommandLine, SavesIntoTandoloInTheUsersPicturesFolderByDefault) {
@@ -133,6 +135,67 @@ TEST_F(CommandLine, MoreThanTwentySixPhotosAreRefusedBeforeAnythingIsWritten) {
                                                     "höchstens 26")))
         << outcome.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
+}
+
+TEST_F(CommandLine, AFolderFillsEveryPlaceGoingOnPastThePhotosRefused) {
+    MakeFolder("Kamera/Urlaub");
+    // A damaged photo and a second of the same scene come early; more photos
+    // than places follow, and a sub-folder's photo is not the folder's.
+    test::WriteFile(Path("Kamera/IMG_01.jpg"), "kaputt");
+    Snap("Kamera/IMG_02.jpg", test::ChildInRoom(1));
+    Snap("Kamera/IMG_03.jpg", test::AMomentLater(test::ChildInRoom(1)));
+    for (int room = 2; room <= 34; ++room) {
+        Snap(QStringLiteral("Kamera/IMG_%1.jpg").arg(room + 2, 2, 10, QChar(u'0')),
+             test::ChildInRoom(room));
+    }
+    Snap("Kamera/Urlaub/strand.jpg", test::ChildInRoom(31));
+    constexpr int Photos = 36;
+
+    const Outcome outcome = Run({"-o", "Ziel", "Kamera"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    // Every place a to z, each from a photo of the folder, in the order of
+    // their names.
+    const QStringList made = outcome.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(made.size(), 26) << outcome.out.toStdString();
+    EXPECT_EQ(made.front(), "Kamera/IMG_02.jpg → Ziel/Picturea.bmp");
+    EXPECT_TRUE(made.back().endsWith("→ Ziel/Picturez.bmp"));
+    EXPECT_FALSE(outcome.out.contains("strand.jpg"));
+    EXPECT_EQ(QDir(Path("Ziel")).entryList({"Picture?.bmp"}, QDir::Files).size(), 26);
+
+    // The real problems, then one line for the photos left over.
+    const QStringList said = outcome.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(said.size(), 3) << outcome.err.toStdString();
+    EXPECT_EQ(said[0], "tandolo-bilder: „IMG_01.jpg“ ist kein lesbares Bild.");
+    EXPECT_EQ(said[1], "tandolo-bilder: „IMG_03.jpg“ sieht aus wie das Bild auf Platz a.");
+    const auto refused = static_cast<int>(said.size()) - 1;
+    EXPECT_EQ(said.back(), "tandolo-bilder: " + LeftOverText(Photos - 26 - refused));
+    EXPECT_FALSE(outcome.err.contains("kein Platz"));
+}
+
+TEST_F(CommandLine, AFolderWithoutPhotosWritesNothing) {
+    MakeFolder("leer/Unterordner");
+    Photo("leer/Unterordner/rot.png", Solid(Red));
+    const Outcome outcome = Run({"-o", "Ziel", "leer"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, QStringLiteral("tandolo-bilder: Im Ordner „leer“ liegen keine Fotos.\n"
+                                          "tandolo-bilder: Nichts wurde gespeichert.\n"));
+    EXPECT_FALSE(QFileInfo::exists(Path("Ziel")));
+}
+
+TEST_F(CommandLine, WritesNothingWhileAnotherMakerHoldsTheFolder) {
+    const QString photo = Photo("rot.png", Solid(Red));
+    {
+        const FolderLock window(Path("Ziel"));
+        ASSERT_TRUE(window.Held());
+        const Outcome outcome = Run({"-o", "Ziel", photo});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains("schon in einem anderen Fenster"))
+            << outcome.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("Ziel/Picturea.bmp")));
+    }
+    // Once the other one is gone, this one may.
+    EXPECT_EQ(Run({"-o", "Ziel", photo}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(Path("Ziel/Picturea.bmp")));
 }
 
 TEST_F(CommandLine, ReadsPhotosInTheTargetFolderBeforeOverwritingThem) {
@@ -233,7 +296,8 @@ TEST_F(CommandLine, APhotoThatLooksLikeAnotherPlaceKeepsTheOldPictureOfItsLetter
     EXPECT_TRUE(outcome.out.contains(QStringLiteral("garten.jpg → Ziel/Pictured.bmp")));
     EXPECT_EQ(test::ReadFile(Path("Ziel/Pictureb.bmp")), oldB);
     EXPECT_EQ(QDir(Path("Ziel")).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"Picture0.bmp", "Picturea.bmp", "Pictureb.bmp", "Pictured.bmp"}));
+              QStringList({".tandolo-fotos.json", "Picture0.bmp", "Picturea.bmp", "Pictureb.bmp",
+                           "Pictured.bmp"}));
 }
 
 TEST_F(CommandLine, PhotosGivenAgainInAnotherOrderAreNoLookAlikes) {
@@ -316,7 +380,9 @@ TEST_F(CommandLine, AFullDiskIsNamedAndThePicturesThatFitAreKept) {
               QStringLiteral("tandolo-bilder: „Ziel/Pictureb.bmp“ wurde nicht "
                              "gespeichert: Auf dem Datenträger ist kein Platz mehr.\n"
                              "tandolo-bilder: 1 von 2 Fotos wurde nicht gespeichert.\n"));
-    EXPECT_EQ(outcome.out, QStringLiteral("rot.png → Ziel/Picturea.bmp\nPicturea.bmp\n"))
+    // The note of the picture's photo is small enough to fit still.
+    EXPECT_EQ(outcome.out,
+              QStringLiteral("rot.png → Ziel/Picturea.bmp\n.tandolo-fotos.json\nPicturea.bmp\n"))
         << "no temporary file is left";
 }
 

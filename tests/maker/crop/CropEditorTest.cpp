@@ -73,8 +73,9 @@ TEST_F(CropEditorTest, KeysMoveResizeAndTurnTheSquareAndThePictureFollows) {
     EXPECT_EQ(editor_->Crop(), PhotoCrop{});
     EXPECT_TRUE(view_->hasFocus());
 
-    // Smaller around the centre: still a quarter of each quadrant.
-    Keys(Qt::Key_Minus, 13);
+    // Zoomed in, a smaller square around the centre: still a quarter of each
+    // quadrant.
+    Keys(Qt::Key_Plus, 13);
     EXPECT_TRUE(test::ShowsScene(editor_->Picture(), 0));
     EXPECT_FALSE(editor_->Crop().square.isEmpty());
     // Into the red quadrant, by large and small steps.
@@ -132,9 +133,9 @@ TEST_F(CropEditorTest, TheMouseDragsTheSquareAndItsCorner) {
     Drag(view_->SquareOnScreen().topRight().toPoint(), OnScreen({1300, -300}));
     EXPECT_EQ(CropSquare(editor_->Crop(), SceneSize), QRect(220, 0, 780, 780));
 
-    // The wheel makes it smaller around its middle.
+    // The wheel turned forward zooms in: a smaller square around its middle.
     const QPointF middle = view_->SquareOnScreen().center();
-    QWheelEvent wheel(middle, view_->mapToGlobal(middle), QPoint(), QPoint(0, -120 * 5),
+    QWheelEvent wheel(middle, view_->mapToGlobal(middle), QPoint(), QPoint(0, 120 * 5),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_, &wheel);
     EXPECT_LT(view_->SquareOnScreen().width(), OnScreen({800, 0}).x() - OnScreen({0, 0}).x());

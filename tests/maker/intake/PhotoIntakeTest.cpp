@@ -1,7 +1,8 @@
 // The intake without a window: photos taken in the order given whatever order
 // they are converted in, a photo like another place refused while the places
-// of the photos still to come do not count, and a picture the keeper could
-// not keep left out of the edits. Driven in the background (Start) as the
+// still open do not count, a picture the keeper could not keep left out of
+// the edits, and a refused photo's place left as it was or given to the next
+// photo until every place is filled. Driven in the background (Start) as the
 // window does and in turn (Run) as the command line does; both must agree.
 #include "maker/intake/PhotoIntake.h"
 
@@ -11,6 +12,7 @@
 #include "support/RealisticPhotos.h"
 #include "support/TempFolder.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -85,6 +87,7 @@ TEST_P(PhotoIntakeTest, TakesInOrderAndRefusesALookAlikeButNotOfAPlaceAboutToCha
     PlaceEdits edits(own_, QStringLiteral(TANDOLO_TEST_PICTURES_DIR));
     FairBoard board;
     PhotoIntake intake(edits, board, Converter());
+    intake.SetRule(IntakeRule::OnePlacePerPhoto);
     const QStringList photos = {"a-kueche.jpg", "b-kueche-danach.jpg", "c-flur-nochmal.jpg",
                                 "d-garten.jpg"};
 
@@ -103,7 +106,7 @@ TEST_P(PhotoIntakeTest, TakesInOrderAndRefusesALookAlikeButNotOfAPlaceAboutToCha
     for (int place : {1, 3, 5}) {
         EXPECT_EQ(edits.Change(place), PlaceChange::NewPicture) << place;
     }
-    EXPECT_EQ(edits.Source(3).photo, photos[2]);
+    EXPECT_EQ(edits.Source(3).photo, QFileInfo(photos[2]).absoluteFilePath());
     EXPECT_TRUE(board.LookAlikes().empty()) << "the board shows the edits at the end";
 }
 
@@ -115,6 +118,7 @@ TEST_P(PhotoIntakeTest, APictureNotKeptStaysOutOfTheEditsAndOffTheBoard) {
     PlaceEdits edits(own_, QStringLiteral(TANDOLO_TEST_PICTURES_DIR));
     FairBoard board;
     PhotoIntake intake(edits, board, Converter());
+    intake.SetRule(IntakeRule::OnePlacePerPhoto);
     intake.SetKeeper([](int place, const QImage&) {
         return place == 1 ? QStringLiteral("Nicht geschrieben.") : QString();
     });
@@ -139,6 +143,40 @@ TEST_P(PhotoIntakeTest, APhotoThatGaveNeitherPictureNorReasonIsRefusedByName) {
     EXPECT_EQ(intake.Results()[1].state, IntakeState::Refused);
     EXPECT_EQ(intake.Problems(), QStringList({NoPictureText(QStringLiteral("leer.jpg"))}));
     EXPECT_EQ(intake.Problems().front(), QStringLiteral("„leer.jpg“ gab kein Bild."));
+    EXPECT_EQ(intake.OpenPlaces(), std::vector<int>({2})) << "no photo was left for it";
+    EXPECT_EQ(edits.Change(2), PlaceChange::None);
+}
+
+TEST_P(PhotoIntakeTest, ARefusedPhotoLeavesItsPlaceToTheNextUntilEveryPlaceIsFilled) {
+    pictures_ = {
+        {QStringLiteral("a-kueche.jpg"), PictureOf(ChildInRoom(3))},
+        {QStringLiteral("b-kueche-danach.jpg"), PictureOf(AMomentLater(ChildInRoom(3)))},
+        {QStringLiteral("d-garten.jpg"), PictureOf(ChildInRoom(7))},
+        {QStringLiteral("e-flur.jpg"), PictureOf(ChildInRoom(9))},
+        {QStringLiteral("f-noch-eins.jpg"), PictureOf(ChildInRoom(5))},
+    };
+    PlaceEdits edits(own_, QStringLiteral(TANDOLO_TEST_PICTURES_DIR));
+    FairBoard board;
+    PhotoIntake intake(edits, board, Converter());
+    const QStringList photos = {"a-kueche.jpg", "b-kueche-danach.jpg", "leer.jpg",
+                                "d-garten.jpg", "e-flur.jpg",          "f-noch-eins.jpg"};
+
+    Take(intake, photos, {1, 2, 3});
+
+    const std::vector<std::pair<IntakeState, int>> results = {
+        {IntakeState::Taken, 1}, {IntakeState::Refused, 2}, {IntakeState::Refused, 2},
+        {IntakeState::Taken, 2}, {IntakeState::Taken, 3},   {IntakeState::LeftOver, NoStartPlace},
+    };
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(intake.Results()[i].state, results[i].first) << i;
+        EXPECT_EQ(intake.Results()[i].place, results[i].second) << i;
+    }
+    EXPECT_EQ(intake.LeftOver(), 1);
+    EXPECT_TRUE(intake.OpenPlaces().empty());
+    EXPECT_EQ(intake.Problems(), QStringList({LooksLikeText(photos[1], 1),
+                                              NoPictureText(QStringLiteral("leer.jpg"))}));
+    EXPECT_EQ(edits.Source(2).photo, QFileInfo(photos[3]).absoluteFilePath());
+    EXPECT_EQ(edits.Source(3).photo, QFileInfo(photos[4]).absoluteFilePath());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PhotoIntakeTest, ::testing::Values(Driver::Start, Driver::Run),

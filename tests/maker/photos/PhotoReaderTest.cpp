@@ -3,6 +3,7 @@
 // and goes on. Run with a reader that misbehaves on purpose in the bounds
 // the real one sets itself.
 #include "maker/photos/PhotoReaderProcess.h"
+#include "maker/picker/PhotoThumbnails.h"
 #include "maker/picture/PhotoConversion.h"
 #include "support/PhotoFiles.h"
 #include "support/WindowTestSupport.h"
@@ -51,6 +52,10 @@ TEST_P(PhotoReaderFault, CostsThePhotoAndNothingElse) {
     const UprightPhoto working = ReadWorkingPhoto(photo);
     EXPECT_EQ(working.problem, expected);
     EXPECT_TRUE(working.image.isNull());
+    // The picker's thumbnails too.
+    const Thumbnail thumbnail = ReadThumbnail(photo, PreviewPhotoSide);
+    EXPECT_EQ(thumbnail.problem, expected);
+    EXPECT_TRUE(thumbnail.image.isNull());
     EXPECT_EQ(stderrCapture.Text(), "");
 
     // And the next photo is read as ever.

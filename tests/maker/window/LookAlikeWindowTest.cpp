@@ -55,8 +55,9 @@ TEST_F(FairBoardWindow, APhotoThatLooksLikeAnotherPlaceIsRefusedAndNamed) {
                   Snap(QStringLiteral("flur-nochmal.jpg"), AMomentLater(ChildInRoom(9))),
                   Snap(QStringLiteral("garten.jpg"), ChildInRoom(7))}));
 
-    const std::vector<TileState> states = {TileState::Own, TileState::New, TileState::Shipped,
-                                           TileState::Shipped, TileState::New};
+    // A photo refused leaves its place to the next one.
+    const std::vector<TileState> states = {TileState::Own, TileState::New, TileState::New,
+                                           TileState::Shipped, TileState::Shipped};
     for (int place = 0; place < 5; ++place) {
         EXPECT_EQ(window->Tile(place)->State(), states[static_cast<std::size_t>(place)]) << place;
         EXPECT_FALSE(window->Tile(place)->LooksAlike()) << place;
@@ -67,7 +68,7 @@ TEST_F(FairBoardWindow, APhotoThatLooksLikeAnotherPlaceIsRefusedAndNamed) {
     EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("2 Fotos umgewandelt")))
         << window->StatusText().toStdString();
     ASSERT_TRUE(window->Save());
-    EXPECT_EQ(OwnFiles(), QStringList({"Picture0.bmp", "Picturea.bmp", "Pictured.bmp"}));
+    EXPECT_EQ(OwnFiles(), QStringList({"Picture0.bmp", "Picturea.bmp", "Pictureb.bmp"}));
 }
 
 TEST_F(FairBoardWindow, LookAlikesInTheFolderAreMarkedOnBothPlacesAndSavingSaysSo) {
@@ -103,6 +104,7 @@ struct SaveFailure {
     // Holds the failure while it lives.
     std::shared_ptr<void> (*during)();
     QString (*why)(const QString& ownFolder);
+    int lines; // a reason of the folder's is said once for all pictures
 };
 
 class FailedSave : public FairBoardWindow, public ::testing::WithParamInterface<SaveFailure> {};
@@ -117,7 +119,8 @@ TEST_P(FailedSave, SaysWhyInTheWordsOfTheCommandLine) {
     ASSERT_TRUE(QDir().mkpath(own_));
     ASSERT_EQ(::chmod(QFile::encodeName(own_).constData(), 0555), 0);
     auto window = Open();
-    ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("kueche.jpg"), ChildInRoom(3))}));
+    ASSERT_TRUE(AddAndWait(*window, {Snap(QStringLiteral("kueche.jpg"), ChildInRoom(3)),
+                                     Snap(QStringLiteral("bad.jpg"), ChildInRoom(4))}));
     bool saved = true;
     {
         const auto guard = c.during();
@@ -126,6 +129,7 @@ TEST_P(FailedSave, SaysWhyInTheWordsOfTheCommandLine) {
     EXPECT_FALSE(saved);
     EXPECT_TRUE(window->ProblemsText().endsWith(c.why(own_)))
         << window->ProblemsText().toStdString();
+    EXPECT_EQ(window->ProblemsText().split(u'\n').size(), c.lines);
     EXPECT_EQ(window->Tile(1)->State(), TileState::New) << "still to be saved";
     ::chmod(QFile::encodeName(own_).constData(), 0755);
     EXPECT_EQ(OwnFiles(), QStringList());
@@ -139,13 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return std::shared_ptr<void>(std::make_shared<test::FileSizeLimit>(1000)); },
             [](const QString&) {
                 return QStringLiteral("Auf dem Datenträger ist kein Platz mehr.");
-            }},
+            },
+            2},
         SaveFailure{"NoWritePermission",
                     [] { return std::shared_ptr<void>(std::make_shared<test::AsOrdinaryUser>()); },
                     [](const QString& own) {
                         return QStringLiteral("Für den Ordner „%1“ fehlt das Schreibrecht.")
                             .arg(QDir::toNativeSeparators(own));
-                    }}),
+                    },
+                    1}),
     [](const ::testing::TestParamInfo<SaveFailure>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -219,5 +219,64 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     editor->reject();
 }
 
+// A tiling window manager gives the window the room it has, half a screen
+// or a phone's, whatever the window asks for: everything must be reached by
+// scrolling, nothing cut off. On X the window is given the whole free area;
+// in sway it is tiled beside another window, as beside a file manager, and
+// gets half the output's width.
+TEST(MakerOnNarrowScreen, EveryPlaceAndControlIsReachedByScrolling) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("xcb") && platform != QStringLiteral("wayland")) {
+        GTEST_SKIP() << "needs a real display; run through on_screen.py";
+    }
+    const bool tiled = platform == QStringLiteral("wayland");
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString shipped = temp.filePath(QStringLiteral("shipped"));
+    for (int place = 0; place < PlaceCount; ++place) {
+        ASSERT_EQ(WritePicture(Solid(PlaceColour(place, 90)), shipped, place), QString());
+    }
+    QWidget neighbour;
+    if (tiled) {
+        neighbour.setWindowTitle(QStringLiteral("Dateimanager"));
+        neighbour.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&neighbour));
+    }
+    MakerWindow window(temp.filePath(QStringLiteral("Tandolo")), shipped);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Settle(400);
+    const QRect free = window.screen()->availableGeometry();
+    if (!tiled) {
+        window.setGeometry(free);
+    }
+    Settle(400);
+    // Larger than its tile, the compositor would cut the window off where
+    // nothing scrolls to.
+    const QSize room = tiled ? QSize(free.width() / 2, free.height()) : free.size();
+    ASSERT_LE(window.width(), room.width());
+    ASSERT_LE(window.height(), room.height());
+    if (tiled) {
+        EXPECT_EQ(neighbour.width() + window.width(), free.width()) << "not tiled side by side";
+    }
+
+    QScrollArea* content = window.ContentArea();
+    std::vector<QWidget*> wanted = {
+        window.ChooseButton(), window.CropButton(), window.RemoveButton(), window.UndoButton(),
+        window.RedoButton(),   window.SaveButton(), window.PlayButton()};
+    for (int place = 0; place < PlaceCount; ++place) {
+        wanted.push_back(window.Tile(place));
+    }
+    for (QWidget* widget : wanted) {
+        SCOPED_TRACE(widget->accessibleName().isEmpty() ? widget->objectName().toStdString()
+                                                        : widget->accessibleName().toStdString());
+        window.PlacesArea()->ensureWidgetVisible(widget, 0, 0);
+        content->ensureWidgetVisible(widget, 0, 0);
+        Settle(40);
+        EXPECT_TRUE(Whole(widget));
+        EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << "squeezed";
+    }
+}
+
 } // namespace
 } // namespace tandolo

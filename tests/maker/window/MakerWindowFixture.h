@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maker/picture/PhotoConversion.h"
+#include "maker/places/PictureSources.h"
 #include "maker/window/MakerWindow.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/SolidPicture.h"
@@ -50,8 +51,12 @@ protected:
         return WaitUntilConverted(window);
     }
 
+    // Hidden ones too, so that no file is left behind half written; the
+    // note of where the pictures came from has a test of its own.
     QStringList OwnFiles() const {
-        return QDir(own_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList files = QDir(own_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        files.removeAll(PictureSourcesFileName());
+        return files;
     }
 
     QString own_;

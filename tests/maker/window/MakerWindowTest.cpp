@@ -6,11 +6,15 @@
 
 #include "maker/crop/CropView.h"
 #include "maker/photos/PhotoReaderProcess.h"
+#include "maker/picker/PhotoFolderSetting.h"
+#include "maker/picker/PhotoPicker.h"
 #include "maker/picture/PhotoConversion.h"
+#include "maker/places/PictureSources.h"
 #include "maker/window/MakerWindowFixture.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
+#include "support/RealisticPhotos.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -24,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSettings>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -277,8 +282,12 @@ TEST_F(MakerWindowTest, ADropGetsTheChecksOfChosenPhotosAndNothingElseIsTaken) {
     auto window = Open();
     const QPoint onA = TileCentre(*window, 1);
 
-    // What is no file here, and a drag that would move the photos away.
-    EXPECT_FALSE(DropOn(*window, onA, {QUrl(QStringLiteral("https://example.org/a.jpg"))}).entered);
+    // A web link alone is taken, to say what to do with it.
+    EXPECT_TRUE(DropOn(*window, onA, {QUrl(QStringLiteral("https://example.org/a.jpg"))}).dropped);
+    EXPECT_EQ(window->ProblemsText(),
+              "„a.jpg“ liegt nicht auf diesem Rechner; bitte erst herunterladen.");
+    EXPECT_FALSE(window->Converting());
+    // Nothing, and a drag that would move the photos away.
     EXPECT_FALSE(DropOn(*window, onA, {}).entered);
     EXPECT_FALSE(DropOn(*window, onA, {QUrl::fromLocalFile(photo)}, Qt::MoveAction).entered);
     QMimeData text;
@@ -287,7 +296,8 @@ TEST_F(MakerWindowTest, ADropGetsTheChecksOfChosenPhotosAndNothingElseIsTaken) {
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_FALSE(enter.isAccepted());
 
-    // A folder and a broken photo: named as the file dialog's would be.
+    // A folder without photos and a broken photo: named as the picker's
+    // would be.
     const QString folder = QDir(photos_).filePath(QStringLiteral("Urlaub"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString broken = QDir(photos_).filePath(QStringLiteral("kaputt.jpg"));
@@ -295,13 +305,14 @@ TEST_F(MakerWindowTest, ADropGetsTheChecksOfChosenPhotosAndNothingElseIsTaken) {
     EXPECT_TRUE(
         DropOn(*window, onA, {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(broken)}).dropped);
     ASSERT_TRUE(WaitUntilConverted(*window));
-    // In the order the conversions finish.
-    QStringList problems = window->ProblemsText().split(u'\n');
-    problems.sort();
-    EXPECT_EQ(problems, QStringList({QStringLiteral("„Urlaub“ ist keine Datei."),
-                                     QStringLiteral("„kaputt.jpg“ ist kein lesbares Bild.")}));
+    EXPECT_EQ(
+        window->ProblemsText().split(u'\n'),
+        QStringList({"Im Ordner „" + QDir::toNativeSeparators(folder) + "“ liegen keine Fotos.",
+                     QStringLiteral("„kaputt.jpg“ ist kein lesbares Bild.")}));
     EXPECT_EQ(window->Tile(1)->State(), TileState::Shipped);
     EXPECT_FALSE(window->SaveButton()->isEnabled());
+    // One window at a time works on the folder.
+    window.reset();
 
     // Nothing is taken while photos are being converted.
     QSemaphore go;
@@ -402,6 +413,42 @@ TEST_F(MakerWindowTest, EveryChangeCanBeTakenBackUntilSaving) {
     EXPECT_TRUE(window->StatusText().contains(QStringLiteral("„a“ und „c“")))
         << window->StatusText().toStdString();
 
+    const auto expectPlaces = [&](const Places& want) {
+        for (int place = 1; place <= 3; ++place) {
+            const Shown& shown = want[static_cast<std::size_t>(place - 1)];
+            EXPECT_EQ(window->Tile(place)->State(), shown.state) << place;
+            EXPECT_TRUE(Near(Centre(window->Tile(place)->Picture()), shown.colour)) << place;
+        }
+    };
+    // Forward again through every step: the button, Ctrl+Shift+Z and Ctrl+Y.
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(window->RedoButton()->isEnabled());
+        if (i == 1) {
+            QTest::mouseClick(window->RedoButton(), Qt::LeftButton);
+        } else if (i % 2 == 0) {
+            QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+        }
+        expectPlaces(expected[i]);
+    }
+    EXPECT_FALSE(window->RedoButton()->isEnabled());
+    EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Wiederhergestellt: ")))
+        << window->StatusText().toStdString();
+    // One step back, then a change of the parent's own: what was taken back
+    // stays so.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(window->RedoButton()->isEnabled());
+    remove(1);
+    EXPECT_FALSE(window->RedoButton()->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    expectPlaces({shippedA, ownB, shippedC});
+    while (window->UndoButton()->isEnabled()) {
+        QTest::mouseClick(window->UndoButton(), Qt::LeftButton);
+    }
+    expectPlaces(expected.front());
+
     // What is saved stays.
     ASSERT_TRUE(AddAndWait(*window, {Photo(QStringLiteral("rot.png"), red)}));
     ASSERT_TRUE(window->Save());
@@ -443,7 +490,7 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
                 QTest::keyClick(e->View(), key, modifiers);
             }
         };
-        keys(Qt::Key_Minus, 13, Qt::NoModifier);
+        keys(Qt::Key_Plus, 13, Qt::NoModifier);
         keys(Qt::Key_Left, 2, Qt::ShiftModifier);
         keys(Qt::Key_Left, 2, Qt::NoModifier);
         keys(Qt::Key_Up, 2, Qt::ShiftModifier);
@@ -493,7 +540,8 @@ TEST_F(MakerWindowTest, ANewPhotoIsCutAgainAndThePlaceFollowsAtOnce) {
     window->CropPlace(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingForCrop(); }, 30000));
     EXPECT_EQ(window->Editor(), nullptr);
-    EXPECT_EQ(window->ProblemsText(), QStringLiteral("„szene.png“ wurde nicht gefunden."));
+    EXPECT_TRUE(window->StatusText().contains(QStringLiteral("ist nicht mehr da")))
+        << window->StatusText().toStdString();
     EXPECT_TRUE(test::ShowsScene(window->Tile(1)->Picture()));
 
     // The window may go while the editor is open.
@@ -728,25 +776,26 @@ TEST_F(MakerWindowTest, APhotoThatCannotBeUsedIsNamedAndTheOthersAreConverted) {
     ASSERT_TRUE(Solid(green, {1600, 1200}).save(jpeg, "JPEG", 95));
 
     auto window = Open();
-    // From x on there are three places for four photos.
+    // From x on there are three places for five photos: the broken one
+    // leaves its place to the next, and one is left over.
     QTest::mouseClick(window->Tile(24), Qt::LeftButton);
     ASSERT_TRUE(
         AddAndWait(*window, {jpeg, broken.fileName(), Photo(QStringLiteral("gut.png"), orange),
-                             Photo(QStringLiteral("zuviel.png"), Qt::black)}));
+                             Photo(QStringLiteral("schwarz.png"), Qt::black),
+                             Photo(QStringLiteral("zuviel.png"), Qt::white)}));
 
     EXPECT_EQ(window->Tile(24)->State(), TileState::New);
     EXPECT_TRUE(Near(Centre(window->Tile(24)->Picture()), green));
-    EXPECT_EQ(window->Tile(25)->State(), TileState::Shipped);
-    EXPECT_TRUE(Near(Centre(window->Tile(25)->Picture()), ShippedColour(25), 0));
+    EXPECT_EQ(window->Tile(25)->State(), TileState::New);
+    EXPECT_TRUE(Near(Centre(window->Tile(25)->Picture()), orange, 0));
     EXPECT_EQ(window->Tile(26)->State(), TileState::New);
-    EXPECT_TRUE(Near(Centre(window->Tile(26)->Picture()), orange, 0));
+    EXPECT_TRUE(Near(Centre(window->Tile(26)->Picture()), Qt::black, 0));
 
-    const QString problems = window->ProblemsText();
-    EXPECT_TRUE(problems.contains(QStringLiteral("kaputt.jpg"))) << problems.toStdString();
-    EXPECT_TRUE(problems.contains(QStringLiteral("„zuviel.png“"))) << problems.toStdString();
-    EXPECT_FALSE(problems.contains(QStringLiteral("gut."))) << problems.toStdString();
+    EXPECT_EQ(window->ProblemsText().split(u'\n'),
+              QStringList({QStringLiteral("„kaputt.jpg“ ist beschädigt oder unvollständig."),
+                           LeftOverText(1)}));
     EXPECT_TRUE(window->findChild<QPlainTextEdit*>()->isVisible());
-    EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("2 Fotos umgewandelt")))
+    EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("3 Fotos umgewandelt")))
         << window->StatusText().toStdString();
 
     // The next batch starts with a clean list.
@@ -808,6 +857,246 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MakerWindowTest, ClosingWithNothingChangedAsksNothing) {
     auto window = Open();
     EXPECT_TRUE(window->close());
+}
+
+// A whole camera folder: the photos go on past the ones refused until every
+// free place holds a photo, and the rest are counted in one line after the
+// real problems.
+TEST_F(MakerWindowTest, AFolderFillsEveryFreePlaceWithPhotosThatLookLikeNoOther) {
+    WriteOwn(2);
+    const QString camera = QDir(photos_).filePath(QStringLiteral("Kamera"));
+    ASSERT_TRUE(QDir().mkpath(camera + QStringLiteral("/Urlaub")));
+    const auto snap = [&camera](int number, const test::Snapshot& shot) {
+        test::WriteSnapshot(
+            QDir(camera).filePath(QStringLiteral("IMG_%1.jpg").arg(number, 3, 10, QChar(u'0'))),
+            shot);
+    };
+    test::WriteFile(QDir(camera).filePath(QStringLiteral("IMG_000.jpg")), "kaputt");
+    snap(1, test::ChildInRoom(1));
+    snap(2, test::AMomentLater(test::ChildInRoom(1)));
+    for (int room = 2; room <= 40; ++room) {
+        snap(room + 1, test::ChildInRoom(room));
+    }
+    test::WriteSnapshot(camera + QStringLiteral("/Urlaub/strand.jpg"), test::ChildInRoom(41));
+    const int photos = 42;
+
+    auto window = Open();
+    const DragResult drag = DropOn(*window, QPoint(2, 2), {QUrl::fromLocalFile(camera)});
+    ASSERT_TRUE(drag.dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Converting(); }, 120000));
+
+    // Every motif place but the own b, and no two alike.
+    for (int place = 1; place < PlaceCount; ++place) {
+        EXPECT_EQ(window->Tile(place)->State(), place == 2 ? TileState::Own : TileState::New)
+            << place;
+    }
+    EXPECT_EQ(window->Tile(0)->State(), TileState::Shipped);
+    EXPECT_EQ(window->Edits().Source(1).photo,
+              QDir(camera).filePath(QStringLiteral("IMG_001.jpg")));
+    std::set<QString> used;
+    for (int place = 1; place < PlaceCount; ++place) {
+        if (place != 2) {
+            used.insert(window->Edits().Source(place).photo);
+            EXPECT_FALSE(window->Tile(place)->LooksAlike()) << place;
+        }
+    }
+    EXPECT_EQ(used.size(), 25U);
+    EXPECT_EQ(used.count(camera + QStringLiteral("/Urlaub/strand.jpg")), 0U);
+
+    const QStringList problems = window->ProblemsText().split(u'\n');
+    ASSERT_GE(problems.size(), 3);
+    EXPECT_EQ(problems[0], "„IMG_000.jpg“ ist kein lesbares Bild.");
+    EXPECT_EQ(problems[1], "„IMG_002.jpg“ sieht aus wie das Bild auf Platz a.");
+    const auto refused = static_cast<int>(problems.size()) - 1;
+    EXPECT_EQ(problems.back(), LeftOverText(photos - 25 - refused));
+    // Undone as one step.
+    QTest::mouseClick(window->UndoButton(), Qt::LeftButton);
+    for (int place = 1; place < PlaceCount; ++place) {
+        EXPECT_EQ(window->Tile(place)->State(), place == 2 ? TileState::Own : TileState::Shipped);
+    }
+}
+
+// The photo and crop of each picture are kept beside the pictures, so a
+// saved picture is cut again later while its photo is there; where it cannot
+// be, the window says why.
+class RememberedCrops : public MakerWindowTest {
+protected:
+    void SetUp() override {
+        MakerWindowTest::SetUp();
+        photo_ = QDir(photos_).filePath(QStringLiteral("szene.png"));
+        ASSERT_TRUE(test::Scene({1200, 800}).save(photo_));
+        auto window = Open();
+        ASSERT_TRUE(AddAndWait(*window, {photo_}));
+        window->CropPlace(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
+        for (int i = 0; i < 13; ++i) {
+            QTest::keyClick(window->Editor()->View(), Qt::Key_Plus);
+        }
+        crop_ = window->Editor()->Crop();
+        window->Editor()->accept();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
+        ASSERT_TRUE(window->Save());
+    }
+
+    QString photo_;
+    PhotoCrop crop_;
+};
+
+TEST_F(RememberedCrops, ASavedPictureIsCutAgainFromItsPhotoAndCrop) {
+    ASSERT_NE(crop_, PhotoCrop{});
+    auto window = Open();
+    ASSERT_EQ(window->Tile(1)->State(), TileState::Own);
+    EXPECT_EQ(window->NotCroppableText(1), QString());
+    QTest::mouseClick(window->Tile(1), Qt::LeftButton);
+    ASSERT_TRUE(window->CropButton()->isEnabled());
+    QTest::mouseClick(window->CropButton(), Qt::LeftButton);
+    // Read as any photo to crop: off the window's thread, the window busy.
+    EXPECT_TRUE(window->ReadingForCrop());
+    EXPECT_FALSE(window->CropButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() != nullptr; }, 30000));
+    CropEditor* editor = window->Editor();
+    EXPECT_EQ(editor->Crop(), crop_) << "where the parent left it";
+    QTest::keyClick(editor->View(), Qt::Key_R);
+    editor->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Editor() == nullptr; }, 30000));
+    EXPECT_EQ(window->Tile(1)->State(), TileState::New);
+    ASSERT_TRUE(window->Save());
+    window.reset();
+    EXPECT_EQ(Open()->Edits().Source(1).crop.quarterTurns, 1);
+}
+
+struct CropGone {
+    const char* name;
+    std::function<void(const QString& photo, const QString& own)> change;
+    const char* why;
+};
+
+class CropNoLonger : public RememberedCrops, public ::testing::WithParamInterface<CropGone> {};
+
+TEST_P(CropNoLonger, SaysWhy) {
+    GetParam().change(photo_, own_);
+    auto window = Open();
+    EXPECT_TRUE(window->NotCroppableText(1).contains(QString::fromUtf8(GetParam().why)))
+        << window->NotCroppableText(1).toStdString();
+    QTest::mouseClick(window->Tile(1), Qt::LeftButton);
+    EXPECT_FALSE(window->CropButton()->isEnabled());
+    EXPECT_EQ(window->CropButton()->toolTip(), window->NotCroppableText(1));
+    window->CropPlace(1);
+    EXPECT_FALSE(window->ReadingForCrop());
+    EXPECT_EQ(window->Editor(), nullptr);
+    EXPECT_EQ(window->StatusText(), window->NotCroppableText(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CropNoLonger,
+    ::testing::Values(CropGone{"PhotoDeleted",
+                               [](const QString& photo, const QString&) { QFile::remove(photo); },
+                               "ist nicht mehr da"},
+                      CropGone{"PictureReplacedByHand",
+                               [](const QString&, const QString& own) {
+                                   ASSERT_EQ(WritePicture(Solid(Qt::darkCyan), own, 1), QString());
+                               },
+                               "ist nicht bekannt"},
+                      CropGone{"PictureRemoved",
+                               [](const QString&, const QString& own) {
+                                   ASSERT_TRUE(QFile::remove(
+                                       QDir(own).filePath(QStringLiteral("Picturea.bmp"))));
+                               },
+                               "zeigt das Bild des Spiels"}),
+    [](const ::testing::TestParamInfo<CropGone>& cropGone) {
+        return std::string(cropGone.param.name);
+    });
+
+// Two windows on one folder would overwrite each other's pictures: the
+// second one shows the places, says why it changes nothing, and takes
+// nothing.
+TEST_F(MakerWindowTest, ASecondWindowOnTheFolderChangesNothing) {
+    const QString photo = Photo(QStringLiteral("rot.png"), Qt::red);
+    auto first = Open();
+    auto second = Open();
+    EXPECT_FALSE(first->ReadOnly());
+    ASSERT_TRUE(second->ReadOnly());
+    EXPECT_TRUE(second->StatusText().contains(QStringLiteral("schon in einem anderen Fenster")))
+        << second->StatusText().toStdString();
+    for (QPushButton* button :
+         {second->ChooseButton(), second->CropButton(), second->RemoveButton(),
+          second->UndoButton(), second->RedoButton(), second->SaveButton()}) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    }
+    EXPECT_TRUE(second->PlayButton()->isEnabled());
+    EXPECT_FALSE(DropOn(*second, TileCentre(*second, 1), {QUrl::fromLocalFile(photo)}).entered);
+    second->AddPhotos({photo});
+    EXPECT_FALSE(second->Converting());
+    // Clicking a place keeps the one message.
+    const QString message = second->StatusText();
+    QTest::mouseClick(second->Tile(3), Qt::LeftButton);
+    EXPECT_EQ(second->StatusText(), message);
+    EXPECT_FALSE(second->Save());
+    EXPECT_TRUE(second->close()) << "nothing to ask";
+
+    // Once the first is closed, the folder is free again.
+    ASSERT_TRUE(AddAndWait(*first, {photo}));
+    AnswerMessageBox(QStringLiteral("Ohne Speichern schließen"));
+    ASSERT_TRUE(first->close());
+    first.reset();
+    EXPECT_FALSE(Open()->ReadOnly());
+}
+
+TEST_F(MakerWindowTest, TheCloseQuestionNamesWhatIsUnsaved) {
+    const struct {
+        bool photo;
+        bool removal;
+        const char* asked;
+    } cases[] = {
+        {true, false, "Noch nicht gespeichert: 1 neues Bild."},
+        {false, true, "Noch nicht gespeichert: 1 Bild, das entfernt wird."},
+        {true, true, "Noch nicht gespeichert: 1 neues Bild und 1 Bild, das entfernt wird."},
+    };
+    WriteOwn(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        auto window = Open();
+        if (c.photo) {
+            ASSERT_TRUE(AddAndWait(*window, {Photo(QStringLiteral("rot.png"), Qt::red)}));
+        }
+        if (c.removal) {
+            window->RemovePlace(2);
+        }
+        QString asked;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box != nullptr && asked.isEmpty()) {
+                asked = box->text();
+            }
+        });
+        look.start(10);
+        AnswerMessageBox(QStringLiteral("Abbrechen"));
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(asked, QString::fromUtf8(c.asked));
+    }
+}
+
+TEST_F(MakerWindowTest, PhotosChosenInThePickerFillThePlacesInTheOrderShown) {
+    // The picker remembers the folder in settings of the test's own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       Path(QStringLiteral("einstellungen")));
+    const QColor first(200, 30, 40);
+    const QColor second(20, 160, 60);
+    Photo(QStringLiteral("b.png"), second);
+    Photo(QStringLiteral("a.png"), first);
+    auto window = Open();
+    window->ChoosePhotos();
+    auto* picker = window->findChild<PhotoPicker*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    picker->SetFolder(photos_);
+    picker->SelectAllPhotos();
+    QTest::mouseClick(picker->TakeButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntilConverted(*window));
+    EXPECT_TRUE(Near(Centre(window->Tile(1)->Picture()), first));
+    EXPECT_TRUE(Near(Centre(window->Tile(2)->Picture()), second));
+    EXPECT_EQ(PhotoFolderToStartIn(), photos_);
 }
 
 } // namespace

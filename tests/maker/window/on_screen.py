@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Runs a test program on a private Xvfb display of the given size.
+"""Runs a test program on a private Xvfb display of the given size, or in a
+private headless sway, a tiling compositor, with an output of that size.
 
-    on_screen.py --screen 1024x600 [--scale 2] -- PROGRAM [ARGUMENT...]
+    on_screen.py --screen 1024x600 [--scale 2] [--sway] -- PROGRAM [ARGUMENT...]
 
-The program gets the display with Qt's X11 platform and, with --scale, Qt's
-scale factor. Exit status: the program's, or 77 when it cannot run here.
+The program gets the display with Qt's X11 (or Wayland) platform and, with
+--scale, Qt's scale factor. Exit status: the program's, or 77 when it cannot
+run here.
 """
 
 import argparse
@@ -18,6 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from harness.processes import Failure, Skip  # noqa: E402
 from harness.scenarios import SKIPPED  # noqa: E402
+from harness.sway import Sway  # noqa: E402
 from harness.xserver import XServer  # noqa: E402
 
 
@@ -25,19 +28,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--screen", required=True, help="WIDTHxHEIGHT in pixels")
     parser.add_argument("--scale", help="QT_SCALE_FACTOR for the program")
+    parser.add_argument("--sway", action="store_true", help="in sway, tiled, not on Xvfb")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no program given")
+    size = tuple(int(n) for n in args.screen.split("x"))
     temp = tempfile.mkdtemp(prefix="tandolo-on-screen-")
     try:
-        xserver = XServer(temp)
-        xserver.width, xserver.height = (int(n) for n in args.screen.split("x"))
-        with xserver:
-            env = xserver.env()
-            env["QT_QPA_PLATFORM"] = xserver.platform
-            env["XDG_RUNTIME_DIR"] = temp
+        if args.sway:
+            # Nothing is clicked, and every window is tiled.
+            display = Sway(temp, 1, None, "tandolo-nothing-floats", size=size)
+        else:
+            display = XServer(temp)
+            display.width, display.height = size
+        with display:
+            env = display.env()
+            env["QT_QPA_PLATFORM"] = display.platform
+            if not args.sway:
+                env["XDG_RUNTIME_DIR"] = temp
             for key in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                         "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"):
                 env.pop(key, None)

@@ -77,20 +77,22 @@ class ScaledShot(Shot):
 
 
 class Sway(Display):
-    """A headless sway of 800 x 600 logical pixels at the given scale, stopped on
-    leaving the with block; pointer is the virtual pointer client's executable.
+    """A headless sway of 800 x 600 logical pixels (or size) at the given scale,
+    stopped on leaving the with block; pointer is the virtual pointer client's
+    executable, None where nothing is clicked.
     Nested on an X server (nest_on, an Xorg without a window manager) it runs in
     a window of that server's whole screen, at scale 1, and passes the server's
     touches on to its clients."""
 
     platform = "wayland"
 
-    def __init__(self, work_dir, scale, pointer, float_app_id, nest_on=None):
+    def __init__(self, work_dir, scale, pointer, float_app_id, nest_on=None, size=None):
         self.work_dir = work_dir
         self.scale = scale
         self.nest_on = nest_on
-        self.width, self.height = LAYOUT if nest_on is None else (nest_on.width,
-                                                                    nest_on.height)
+        if nest_on is not None:
+            size = (nest_on.width, nest_on.height)
+        self.width, self.height = size or LAYOUT
         self.output = "HEADLESS-1" if nest_on is None else "X11-1"
         self.pointer_executable = pointer
         self.float_app_id = float_app_id
@@ -103,7 +105,8 @@ class Sway(Display):
 
     def __enter__(self):
         need_tools("sway", "swaymsg", "grim", packages="sway, grim")
-        if not self.pointer_executable or not os.path.exists(self.pointer_executable):
+        if self.pointer_executable is not None and (
+                not self.pointer_executable or not os.path.exists(self.pointer_executable)):
             raise Skip("the virtual pointer client was not built (libwayland-dev, "
                        "libwayland-bin)")
         os.makedirs(self.runtime, mode=0o700)
@@ -138,9 +141,10 @@ class Sway(Display):
                     outputs[0]["scale"] != self.scale:
                 raise Failure("sway's output is not %dx%d at scale %d: %s" %
                               (self.width, self.height, self.scale, outputs))
-            self.pointer = LineHelper([self.pointer_executable, str(self.width),
-                                       str(self.height)], self.env(), "the virtual pointer")
-            self.pointer.ask("move %d %d" % PARK)
+            if self.pointer_executable is not None:
+                self.pointer = LineHelper([self.pointer_executable, str(self.width),
+                                           str(self.height)], self.env(), "the virtual pointer")
+                self.pointer.ask("move %d %d" % PARK)
         except BaseException:
             self.stop()
             raise
