@@ -339,7 +339,7 @@ void MakerWindow::ChoosePhotos() {
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::accepted, this,
             [this, picker] { AddPhotos(picker->SelectedPhotos()); });
-    FitToScreen(*picker, QSize(900, 640).expandedTo(WantedSize(*picker)));
+    FitToScreenFramed(*picker, QSize(900, 640).expandedTo(WantedSize(*picker)));
     picker->open();
 }
 
@@ -461,7 +461,7 @@ void MakerWindow::CropPhotoRead() {
     connect(editor_, &QDialog::finished, this,
             [this, place](int result) { CropFinished(place, result == QDialog::Accepted); });
     Tile(place)->SetPicture(editor_->Picture());
-    FitToScreen(*editor_, WantedSize(*editor_));
+    FitToScreenFramed(*editor_, WantedSize(*editor_));
     editor_->open();
     UpdateButtons();
 }
@@ -662,13 +662,7 @@ void MakerWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!fitted_) {
         fitted_ = true;
-        FitToScreen(*this, WantedSize(*this));
-        // Once the window manager has framed the window, the frame is known.
-        QTimer::singleShot(200, this, [this] {
-            if (screen() != nullptr && !screen()->availableGeometry().contains(frameGeometry())) {
-                FitToScreen(*this, size());
-            }
-        });
+        FitToScreenFramed(*this, WantedSize(*this));
     }
 }
 

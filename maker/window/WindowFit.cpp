@@ -1,10 +1,20 @@
 #include "maker/window/WindowFit.h"
 
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 
 namespace tandolo {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto FramedAfter = 200ms;
+
+} // namespace
 
 void FitToScreen(QWidget& window, QSize wanted) {
     const QScreen* screen = window.screen();
@@ -24,6 +34,18 @@ void FitToScreen(QWidget& window, QSize wanted) {
             QPoint(std::max(outer.left(), free.left()), std::max(outer.top(), free.top())));
         window.move(outer.topLeft());
     }
+}
+
+void FitToScreenFramed(QWidget& window, QSize wanted) {
+    FitToScreen(window, wanted);
+    // The frame is known a moment after the window is mapped.
+    QTimer::singleShot(FramedAfter, &window, [&window] {
+        const QScreen* screen = window.screen();
+        if (screen != nullptr && window.isVisible() &&
+            !screen->availableGeometry().contains(window.frameGeometry())) {
+            FitToScreen(window, window.size());
+        }
+    });
 }
 
 QSize WantedSize(const QWidget& window) {
