@@ -5,6 +5,7 @@
 // Run through on_screen.py, which gives it the display.
 #include "maker/crop/CropEditor.h"
 #include "maker/crop/CropView.h"
+#include "maker/picker/PhotoPicker.h"
 #include "maker/picture/PhotoConversion.h"
 #include "maker/window/MakerWindow.h"
 #include "picturefiles/PictureWriter.h"
@@ -217,6 +218,23 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     EXPECT_GE(editor->View()->width(), editor->View()->minimumSizeHint().width());
     EXPECT_GE(editor->View()->height(), editor->View()->minimumSizeHint().height());
     editor->reject();
+
+    // And the photo picker, which asks for more room than a small screen has.
+    QTest::mouseClick(window.ChooseButton(), Qt::LeftButton);
+    PhotoPicker* picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picker = window.findChild<PhotoPicker*>();
+            return picker != nullptr && picker->isVisible();
+        },
+        10000));
+    Settle(600);
+    EXPECT_TRUE(free.contains(picker->frameGeometry()))
+        << picker->frameGeometry().width() << " x " << picker->frameGeometry().height();
+    for (QWidget* button : picker->findChildren<QPushButton*>()) {
+        EXPECT_TRUE(Whole(button));
+    }
+    picker->reject();
 }
 
 // A tiling window manager gives the window the room it has, half a screen

@@ -2,7 +2,7 @@
 """Runs a test program on a private Xvfb display of the given size, or in a
 private headless sway, a tiling compositor, with an output of that size.
 
-    on_screen.py --screen 1024x600 [--scale 2] [--sway] -- PROGRAM [ARGUMENT...]
+    on_screen.py --screen 1024x600 [--scale 2] [--sway | --window-manager] -- PROGRAM [ARGUMENT...]
 
 The program gets the display with Qt's X11 (or Wayland) platform and, with
 --scale, Qt's scale factor. Exit status: the program's, or 77 when it cannot
@@ -29,6 +29,8 @@ def main():
     parser.add_argument("--screen", required=True, help="WIDTHxHEIGHT in pixels")
     parser.add_argument("--scale", help="QT_SCALE_FACTOR for the program")
     parser.add_argument("--sway", action="store_true", help="in sway, tiled, not on Xvfb")
+    parser.add_argument("--window-manager", action="store_true",
+                        help="openbox on the Xvfb, which frames the windows")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -41,7 +43,7 @@ def main():
             # Nothing is clicked, and every window is tiled.
             display = Sway(temp, 1, None, "tandolo-nothing-floats", size=size)
         else:
-            display = XServer(temp)
+            display = XServer(temp, window_manager=args.window_manager)
             display.width, display.height = size
         with display:
             env = display.env()

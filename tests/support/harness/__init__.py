@@ -14,7 +14,8 @@ processes  step(text) (a check held), Failure (a check failed), Skip (cannot run
            processes_running(executable, under).
 usage      peak_memory_kib(pid), run_time_seconds(pid) (all threads, ns resolution),
            wait_quiet(pid, quiet, longest), run_measured(cmd) -> wall, cpu, peak KiB.
-xserver    XServer(work_dir): with-block Xvfb; .env(), .platform ("xcb"),
+xserver    XServer(work_dir, window_manager=False): with-block Xvfb, with openbox on it
+           where asked; .env(), .platform ("xcb"),
            .width/.height, .find_windows(title_re, timeout), .wait_window(...),
            .geometry(win) -> (origin, size), .window_pid(win), .window_name(win),
            .screenshot(origin) -> Shot, .click(x, y), .press_keys(win, keys),

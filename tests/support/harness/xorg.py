@@ -7,9 +7,8 @@ scenarios skip."""
 import ctypes
 import os
 import socket
-import subprocess
 
-from .processes import Failure, Skip, need_tools, start_process, stop_process, wait_until
+from .processes import Failure, Skip, need_tools, wait_until
 from .xserver import XServer
 
 INPUTTEST_MODULE = "/usr/lib/xorg/modules/input/inputtest_drv.so"
@@ -106,13 +105,11 @@ class Xorg(XServer):
     desktop has one to honour full-screen and maximise requests."""
 
     def __init__(self, work_dir, width, height, window_manager=True):
-        super().__init__(work_dir)
+        super().__init__(work_dir, window_manager)
         self.width = width
         self.height = height
-        self.window_manager = window_manager
         self.folder = os.path.join(work_dir, "xorg-%dx%d" % (width, height))
         self.touch = None
-        self.manager = None
 
     def log_path(self):
         return os.path.join(self.folder, "xorg.log")
@@ -143,33 +140,17 @@ class Xorg(XServer):
             if not wait_until(lambda: os.path.exists(touch_socket), 20, 0.05):
                 raise Failure("Xorg made no touch socket: " + self.log_text()[-2000:])
             self.touch = TouchScreen(touch_socket, self.width, self.height)
-            if self.window_manager:
-                home = os.path.join(self.folder, "home")
-                os.makedirs(home)
-                env = self.env()
-                env["HOME"] = home
-                self.manager = start_process(["openbox", "--sm-disable"], env=env,
-                                             log_path=os.path.join(self.folder, "openbox.log"))
-                if not wait_until(self._managed, 20, 0.1):
-                    raise Failure("openbox did not take the screen within 20 s")
         except BaseException:
             self.stop()
             raise
+        self.start_window_manager(self.folder)
         return self
-
-    def _managed(self):
-        """Whether a window manager supporting the EWMH has said so on the root."""
-        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                env=self.env(), capture_output=True, timeout=10, check=False)
-        return b"window id" in result.stdout
 
     def stop(self):
         if self.touch is not None:
             self.touch.close()
             self.touch = None
-        stop_process(self.manager)
-        self.manager = None
-        stop_process(self.process)
+        super().stop()
 
     # --- touch -------------------------------------------------------------
 

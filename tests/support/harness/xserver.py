@@ -11,7 +11,7 @@ import subprocess
 import time
 
 from .display import Display
-from .processes import Failure, need_tools, run_tool, start_process, stop_process
+from .processes import Failure, need_tools, run_tool, start_process, stop_process, wait_until
 from .screen import Shot
 
 SCREEN_WIDTH = 1024
@@ -27,11 +27,13 @@ class XServer(Display):
 
     platform = "xcb"
 
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, window_manager=False):
         self.work_dir = work_dir
         self.width = SCREEN_WIDTH
         self.height = SCREEN_HEIGHT
+        self.window_manager = window_manager
         self.process = None
+        self.manager = None
         self.display = None
 
     def __enter__(self):
@@ -39,7 +41,34 @@ class XServer(Display):
                    packages="xvfb, xdotool, x11-utils, imagemagick")
         self.start_server(["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height),
                            "-nolisten", "tcp", "-noreset"], "Xvfb", self.log_path())
+        self.start_window_manager(self.work_dir)
         return self
+
+    def start_window_manager(self, folder):
+        """With window_manager, openbox on the display, as a desktop has a window
+        manager that frames windows and honours full-screen and maximise
+        requests; its home and log in folder."""
+        if not self.window_manager:
+            return
+        try:
+            need_tools("openbox", packages="openbox")
+            home = os.path.join(folder, "openbox-home")
+            os.makedirs(home)
+            env = self.env()
+            env["HOME"] = home
+            self.manager = start_process(["openbox", "--sm-disable"], env=env,
+                                         log_path=os.path.join(folder, "openbox.log"))
+            if not wait_until(self._managed, 20, 0.1):
+                raise Failure("openbox did not take the screen within 20 s")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _managed(self):
+        """Whether a window manager supporting the EWMH has said so on the root."""
+        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                env=self.env(), capture_output=True, timeout=10, check=False)
+        return b"window id" in result.stdout
 
     def start_server(self, command, name, output_path):
         """Starts the X server's command, which reports its display through
@@ -78,6 +107,8 @@ class XServer(Display):
             return log.read().decode(errors="replace")
 
     def stop(self):
+        stop_process(self.manager)
+        self.manager = None
         stop_process(self.process)
 
     def running(self):
@@ -222,6 +253,8 @@ class MapWatcher:
         raise Failure("no window was mapped within %d s" % timeout)
 
     def stop(self):
+        stop_process(self.manager)
+        self.manager = None
         stop_process(self.process)
 
 
