@@ -156,8 +156,13 @@ TEST_F(PhotoPickerTest, ReadsOnlyTheThumbnailsShownOffTheWindowsThreadInTheOrder
     const QMutexLocker lock(&mutex);
     EXPECT_TRUE(offThread);
     ASSERT_GE(asked.size(), 2);
-    // Two are read at once, so either of the first two may be asked first.
-    EXPECT_TRUE(asked.mid(0, 2).contains("IMG_1.jpg")) << asked.join(' ').toStdString();
+    // Two are read at once, and a reader may be held up while the other reads
+    // on: the n-th photo asked is at most one place further down than n.
+    for (qsizetype n = 0; n < asked.size(); ++n) {
+        const int shownAt = asked.at(n).mid(4).chopped(4).toInt() - 1;
+        EXPECT_LE(shownAt, n + 1) << asked.join(' ').toStdString();
+    }
+    EXPECT_TRUE(asked.contains("IMG_1.jpg")) << asked.join(' ').toStdString();
     // What a window of 800 x 600 shows, not the whole folder.
     EXPECT_LT(asked.size(), 60);
 }
