@@ -253,8 +253,6 @@ class MapWatcher:
         raise Failure("no window was mapped within %d s" % timeout)
 
     def stop(self):
-        stop_process(self.manager)
-        self.manager = None
         stop_process(self.process)
 
 
