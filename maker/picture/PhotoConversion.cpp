@@ -105,6 +105,19 @@ QImage CutPicture(QImage upright, const PhotoCrop& crop) {
     return OnWhite(scaled);
 }
 
+namespace {
+
+// The photo's default square cut to a picture; a picture holds no turn.
+UprightPhoto AsPicture(UprightPhoto read) {
+    if (!read.image.isNull()) {
+        read.image = CutPicture(std::move(read.image), PhotoCrop{});
+    }
+    read.turn.reset();
+    return read;
+}
+
+} // namespace
+
 ConvertedPhoto ConvertPhoto(const QString& photoPath) {
     UprightPhoto read = ReadPhoto(photoPath, PhotoUse::Picture);
     return {std::move(read.image), std::move(read.problem), std::move(read.note)};
@@ -133,12 +146,7 @@ UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use) {
         if (use == PhotoUse::Picture) {
             // It may be the thumbnail alone that is damaged: the picture is
             // then cut from the photo itself, as the crop editor reads it.
-            UprightPhoto whole = ReadPhoto(photoPath, PhotoUse::Cutting);
-            if (!whole.image.isNull()) {
-                whole.image = CutPicture(std::move(whole.image), PhotoCrop{});
-            }
-            whole.turn.reset();
-            return whole;
+            return AsPicture(ReadPhoto(photoPath, PhotoUse::Cutting));
         }
         return {QImage(), PhotoProblemText(photoPath, {PhotoProblemKind::Damaged})};
     }
@@ -150,12 +158,7 @@ UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use) {
 
 UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use) {
     if (use == PhotoUse::Picture) {
-        UprightPhoto read = ReadOpen(file, photoPath, ForPicture);
-        if (!read.image.isNull()) {
-            read.image = CutPicture(std::move(read.image), PhotoCrop{});
-        }
-        read.turn.reset();
-        return read;
+        return AsPicture(ReadOpen(file, photoPath, ForPicture));
     }
     // The working copy or the preview: its longer side at most the use's.
     const int longSide = LongestSide(use);
