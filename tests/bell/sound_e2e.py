@@ -87,17 +87,19 @@ class Turns:
 
     def unequal_pair(self, avoid=()):
         """Plays a turn on two seen fields known to differ."""
-        known = sorted(n for n in self.player.remaining
-                       if n in self.player.known and n not in avoid)
-        for a in known:
-            for b in known:
-                if a < b and self.player.known[a] != self.player.known[b]:
-                    self.player.open_first(a)
-                    if self.player.open_second(a, b):
-                        raise Failure("fields %d and %d looked different but were a pair" %
-                                      (a, b))
-                    return a, b
-        raise Failure("no two seen fields with different motifs")
+        known = sorted(n for n in self.player.remaining if n in self.player.known)
+        # Fields outside the pair to avoid come first; but when the other seen fields
+        # are a pair too, one field of the avoided pair is opened with one of them.
+        unequal = sorted(((a, b) for a in known for b in known
+                          if a < b and self.player.known[a] != self.player.known[b]),
+                         key=lambda ab: (ab[0] in avoid) + (ab[1] in avoid))
+        if not unequal:
+            raise Failure("no two seen fields with different motifs")
+        a, b = unequal[0]
+        self.player.open_first(a)
+        if self.player.open_second(a, b):
+            raise Failure("fields %d and %d looked different but were a pair" % (a, b))
+        return a, b
 
     def found_pair(self, pair):
         self.player.open_first(pair[0])

@@ -78,6 +78,8 @@ def close_at_end_box(program, pictures):
 def close_at_parents_page(program, pictures):
     """Closed while the first of the four parents' pages is open: no page follows."""
     program.find_window()
+    # A window the display lists may not take clicks yet; its dealt board shows it does.
+    wait_for_backs(program, pictures)
     program.click_control(COMMAND2)
     wait_message_box(program, r"^Hinweise für die Eltern \(1\)$")
     step("the first parents' page is open")
