@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import board  # noqa: E402
 from harness import play  # noqa: E402
 from harness.processes import (Failure, LineHelper, Skip, start_process,  # noqa: E402
-                               stop_process, wait_until)
+                               stop_process, wait_until, wayland_client_env)
 from harness.scenarios import run, step  # noqa: E402
 from harness.sound import RATE  # noqa: E402
 
@@ -288,7 +288,7 @@ def start_weston(stage):
         raise Skip("weston is not installed")
     runtime = os.path.join(stage.temp, "wayland")
     os.makedirs(runtime, mode=0o700)
-    env = dict(os.environ)
+    env = wayland_client_env(dict(os.environ))
     env.pop("DISPLAY", None)
     env.update({"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-tandolo",
                 "QT_QPA_PLATFORM": "wayland"})

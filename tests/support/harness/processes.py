@@ -63,6 +63,16 @@ def wait_for(what, probe, timeout, interval=0.2):
     return value
 
 
+def wayland_client_env(env):
+    """The environment of a program under test on a Wayland display."""
+    if env.get("ASAN_OPTIONS"):
+        # Mesa's EGL driver, which Qt opens on Wayland, has no frame pointers and
+        # is unloaded before the leak check: only the full unwinder sees that what
+        # it keeps is its own (see the suppressions).
+        env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+    return env
+
+
 def start_process(command, cwd=None, env=None, log_path=None, **popen):
     """Starts a command in a session of its own (so stop_process ends all it started),
     its output into log_path, or nowhere."""

@@ -16,7 +16,7 @@ import re
 
 from .display import Display
 from .processes import (Failure, LineHelper, Skip, need_tools, run_tool, start_process,
-                        stop_process, wait_until)
+                        stop_process, wait_until, wayland_client_env)
 from .screen import Shot
 
 # The output in logical pixels; at scale 2 its mode is twice as large.
@@ -183,7 +183,7 @@ class Sway(Display):
         runtime = os.path.join(self.work_dir, "tools")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env.update({"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": self.socket})
-        return env
+        return wayland_client_env(env)
 
     def msg(self, *arguments):
         return run_tool(["swaymsg", "-s", self.ipc] + list(arguments), env=self.env()).decode()
