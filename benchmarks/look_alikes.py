@@ -10,9 +10,10 @@ Debian packages ship (none of them is in the repository):
   walking on a square, a tree in the wind with a hand moving into it);
 - python3-skimage, python3-sklearn, python-matplotlib-data: more photos.
 
-From them it makes the photos a parent's camera folder holds: video frames 1,
-2 and 5 seconds apart (ffmpeg, saved as JPEG like a phone's burst), mirrored
-copies, photos sent on at half size, cut closer or taken from much closer.
+From them it makes the photos a parent's camera folder holds: video frames
+0.2, 0.5, 1, 2 and 5 seconds apart (ffmpeg, saved as JPEG like a phone's
+burst), mirrored copies, photos sent on at half size, cut closer or taken
+from much closer.
 Each pair has a side: alike (a child takes one for the other at a glance)
 or different. Every program given (tandolo-look-distance of a build, say
 before and after a change) measures every pair; the script prints, per kind
