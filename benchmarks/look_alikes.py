@@ -10,9 +10,10 @@ Debian packages ship (none of them is in the repository):
   walking on a square, a tree in the wind with a hand moving into it);
 - python3-skimage, python3-sklearn, python-matplotlib-data: more photos.
 
-From them it makes the photos a parent's camera folder holds: video frames 1,
-2 and 5 seconds apart (ffmpeg, saved as JPEG like a phone's burst), mirrored
-copies, photos sent on at half size, cut closer or taken from much closer.
+From them it makes the photos a parent's camera folder holds: video frames
+0.2, 0.5, 1, 2 and 5 seconds apart (ffmpeg, saved as JPEG like a phone's
+burst), mirrored copies, photos sent on at half size, cut closer or taken
+from much closer.
 Each pair has a side: alike (a child takes one for the other at a glance)
 or different. Every program given (tandolo-look-distance of a build, say
 before and after a change) measures every pair; the script prints, per kind
@@ -121,6 +122,25 @@ for start in (2.0, 10.0, 17.0, 21.0, 24.0):
             LATER.append(("tree", start, start + gap, "the tree %d s later%s" % (
                 gap, ", a hand in it" if start + gap >= 25 else "")))
 
+# A phone's burst: frames 0.2 and 0.5 seconds apart, where the pairs above
+# start and where the woman and the man turn their heads and the hand moves
+# across the tree.
+BURST_STARTS = [
+    ("restaurant", 0.5, "the woman"), ("restaurant", 1.5, "the woman, eyes closed"),
+    ("restaurant", 2.5, "the woman"), ("restaurant", 3.0, "the woman turning her head"),
+    ("restaurant", 4.3, "the man over her shoulder"),
+    ("restaurant", 5.5, "the man over her shoulder turning towards her"),
+    ("restaurant", 6.6, "the woman over his shoulder"), ("restaurant", 8.6, "the man in close-up"),
+    ("restaurant", 9.0, "the man in close-up"),
+] + [("square", start, "the square") for start in (5.0, 20.0, 35.0, 50.0, 65.0)] + [
+    ("tree", start, "the tree") for start in (2.0, 10.0, 17.0, 21.0)] + [
+    ("tree", start, "the tree, a hand moving in it") for start in (24.0, 25.0, 26.0, 27.0, 28.0)]
+# The tree's video holds a frame about every 0.45 s, so only its 0.5 s pairs
+# are two frames.
+BURST = [(video, start, round(start + gap, 1), "%s %.1f s later" % (what, gap))
+         for video, start, what in BURST_STARTS for gap in (0.2, 0.5)
+         if video != "tree" or gap == 0.5]
+
 # Two photos of one thing from nearly the same place.
 NEARLY_THE_SAME = [
     ("monkey head render", OPENCV + "/data/Blender_Suzanne2.jpg",
@@ -184,6 +204,10 @@ def pairs(root, folder):
     found = []
     for video, first, second, what in LATER:
         found.append(("video frames 1-5 s apart", "%s (%s %.1f s, %.1f s)" % (
+            what, video, first, second), frame(videos[video], first, folder),
+            frame(videos[video], second, folder), True))
+    for video, first, second, what in BURST:
+        found.append(("video frames 0.2 and 0.5 s apart", "%s (%s %.1f s, %.1f s)" % (
             what, video, first, second), frame(videos[video], first, folder),
             frame(videos[video], second, folder), True))
     for subject, other, what in NEARLY_THE_SAME:

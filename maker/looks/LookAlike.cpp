@@ -41,8 +41,14 @@ constexpr float MaxShift = 8.0F;
 constexpr float CoarseStep = 4.0F;
 constexpr float FinestStep = 0.5F;
 constexpr float CutStep = 0.035F;
-// Each block may then move by up to two pixels more on its own.
-constexpr int LooseShift = 2;
+// Each block may then move by up to three pixels more on its own: a head
+// that turns or tilts in a burst moves its block that far. Whether one
+// picture is a much closer view of the other is judged with the blocks held
+// to two pixels, as the sizes were measured (docs/look-alikes.md): the more
+// the blocks may move, the better a plain or dark subject matches at its own
+// size, and the closer view would no longer stand out.
+constexpr int LooseShift = 3;
+constexpr int HeldShift = 2;
 
 // A picture taken from much closer (a face filling the picture, then the
 // whole person) is another picture for a child, however alike the two come
@@ -131,18 +137,31 @@ public:
     void Compare(const PictureLook& moving, Placement at, Visit visit) const {
         constexpr float middle = PictureSide / 2.0F;
         constexpr float slack = 1.0F;
+        // Points of a row share where they fall vertically, those of a
+        // column horizontally.
+        struct Line {
+            bool inside;
+            PictureLook::Between between;
+        };
+        std::array<Line, GridSide> columns{};
+        for (int i = 0; i < side_; ++i) {
+            const float x = middle + at.scale * (Position(i) - middle) + at.dx;
+            columns[static_cast<std::size_t>(i)] = {x >= -slack && x <= PictureSide + slack,
+                                                    PictureLook::Place(x)};
+        }
         for (int j = 0; j < side_; ++j) {
             const float y = middle + at.scale * (Position(j) - middle) + at.dy;
+            const bool rowInside = y >= -slack && y <= PictureSide + slack;
+            const PictureLook::Between row = PictureLook::Place(y);
             for (int i = 0; i < side_; ++i) {
-                const float x = middle + at.scale * (Position(i) - middle) + at.dx;
-                if (x < -slack || y < -slack || x > PictureSide + slack ||
-                    y > PictureSide + slack) {
+                const Line& column = columns[static_cast<std::size_t>(i)];
+                if (!rowInside || !column.inside) {
                     if (!visit(i, j, -1.0)) {
                         return;
                     }
                     continue;
                 }
-                const std::array<float, 3> m = moving.At(x, y);
+                const std::array<float, 3> m = moving.At(column.between, row);
                 const std::array<float, 3>& f = Sample(i, j);
                 double square = 0;
                 for (std::size_t c = 0; c < Channels; ++c) {
@@ -302,44 +321,61 @@ Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placemen
     return bestAt;
 }
 
+// The worse half of the blocks, as mean squares: with each block moved up to
+// three pixels on its own, and held to two.
+struct Fit {
+    double loose = Nothing;
+    double held = Nothing;
+};
+
+Fit Better(Fit a, Fit b) {
+    return {std::min(a.loose, b.loose), std::min(a.held, b.held)};
+}
+
 // The worse half of the blocks once each block may move a little more on
 // its own, as parts of a scene do when the camera moves (what is near moves
-// more than what is far) and as a head turns or people walk a step.
-double LooseBlocks(const Grid& fixed, const PictureLook& moving, Placement at) {
-    BlockSquares best;
-    best.fill(Nothing);
-    for (int y = -LooseShift; y <= LooseShift; ++y) {
-        for (int x = -LooseShift; x <= LooseShift; ++x) {
+// more than what is far) and as a head turns or people walk a step. Up to
+// the reach given: with HeldShift only both are the same.
+Fit LooseBlocks(const Grid& fixed, const PictureLook& moving, Placement at, int reach) {
+    BlockSquares loose;
+    loose.fill(Nothing);
+    BlockSquares held = loose;
+    for (int y = -reach; y <= reach; ++y) {
+        for (int x = -reach; x <= reach; ++x) {
             const BlockSquares blocks =
                 Blocks(fixed, moving,
                        {at.scale, at.dx + static_cast<float>(x), at.dy + static_cast<float>(y)});
-            for (std::size_t block = 0; block < best.size(); ++block) {
-                best[block] = std::min(best[block], blocks[block]);
+            const bool near = std::abs(x) <= HeldShift && std::abs(y) <= HeldShift;
+            for (std::size_t block = 0; block < loose.size(); ++block) {
+                loose[block] = std::min(loose[block], blocks[block]);
+                if (near) {
+                    held[block] = std::min(held[block], blocks[block]);
+                }
             }
         }
     }
-    return WorseHalf(best);
+    return {WorseHalf(loose), WorseHalf(held)};
 }
 
 // The difference where the moving picture matches the fixed one best.
-double Match(const PictureLook& fixed, const PictureLook& moving, Placement coarse) {
+Fit Match(const PictureLook& fixed, const PictureLook& moving, Placement coarse) {
     const Grid grid(fixed, GridSide);
-    return LooseBlocks(grid, moving, FinestPlacement(grid, moving, coarse));
+    return LooseBlocks(grid, moving, FinestPlacement(grid, moving, coarse), LooseShift);
 }
 
-// The distance with the pictures the right way round. Above twice the
-// threshold it is the coarse overall difference, and not measured at all (a
-// huge value) when no placement comes below the given mean square.
-double Distance(const PictureLook& a, const PictureLook& b, double below) {
+// The distance with the pictures the right way round, as mean squares. Above
+// twice the threshold it is the coarse overall difference, and not measured
+// at all (a huge value) when no placement comes below the given mean square.
+Fit Distance(const PictureLook& a, const PictureLook& b, double below) {
     // Either picture may be the one cut closer, so each is laid over the
     // other; that also makes the distance the same both ways.
     const Coarse overB = CoarsePlacement(Grid(a, CoarseGridSide), b, below);
     const Coarse overA = CoarsePlacement(Grid(b, CoarseGridSide), a, below);
     const double overall = std::min(overB.meanSquare, overA.meanSquare);
     if (overall > DetailedBelow * DetailedBelow) {
-        return std::sqrt(overall);
+        return {overall, overall};
     }
-    return std::sqrt(std::min(Match(a, b, overB.at), Match(b, a, overA.at)));
+    return Better(Match(a, b, overB.at), Match(b, a, overA.at));
 }
 
 // The difference where one picture matches the other best as a clearly
@@ -364,11 +400,14 @@ double CloserView(const PictureLook& fixedLook, const PictureLook& moving) {
     const Grid grid(fixedLook, GridSide);
     return LooseBlocks(grid, moving,
                        FinestPlacement(grid, moving, bestAt, CloserScales.front() - CutStep,
-                                       CloserScales.back() + CutStep));
+                                       CloserScales.back() + CutStep),
+                       HeldShift)
+        .held;
 }
 
 // Whether one picture is a clearly closer view of the other: it matches
-// the other far better as such than as it is.
+// the other far better as such than as it is (with the blocks held to two
+// pixels both ways).
 bool CloserViewOf(const PictureLook& a, const PictureLook& b, double distance) {
     const double closer = std::sqrt(std::min(CloserView(a, b), CloserView(b, a)));
     return closer < CloserViewShare * distance;
@@ -420,17 +459,23 @@ PictureLook PictureLook::Mirrored() const {
     return mirrored;
 }
 
-std::array<float, 3> PictureLook::At(float x, float y) const {
+PictureLook::Between PictureLook::Place(float coordinate) {
     // The stored points lie in the middle of each two by two pixels.
     constexpr auto last = static_cast<float>(LookSide - 1);
-    const float lx = std::clamp(x * LookScale - 0.5F, 0.0F, last);
-    const float ly = std::clamp(y * LookScale - 0.5F, 0.0F, last);
-    const int x0 = std::min(static_cast<int>(lx), LookSide - 2);
-    const int y0 = std::min(static_cast<int>(ly), LookSide - 2);
-    const float fx = lx - static_cast<float>(x0);
-    const float fy = ly - static_cast<float>(y0);
-    const float* topLeft = &look_[Index(x0, y0)];
-    const float* bottomLeft = &look_[Index(x0, y0 + 1)];
+    const float at = std::clamp(coordinate * LookScale - 0.5F, 0.0F, last);
+    const int before = std::min(static_cast<int>(at), LookSide - 2);
+    return {before, at - static_cast<float>(before)};
+}
+
+std::array<float, 3> PictureLook::At(float x, float y) const {
+    return At(Place(x), Place(y));
+}
+
+std::array<float, 3> PictureLook::At(Between x, Between y) const {
+    const float fx = x.toNext;
+    const float fy = y.toNext;
+    const float* topLeft = &look_[Index(x.before, y.before)];
+    const float* bottomLeft = &look_[Index(x.before, y.before + 1)];
     std::array<float, 3> value{};
     for (std::size_t c = 0; c < Channels; ++c) {
         const float top = topLeft[c] + fx * (topLeft[c + Channels] - topLeft[c]);
@@ -449,10 +494,11 @@ double LookDistance(const PictureLook& a, const PictureLook& b) {
     const bool aFirst = a.look_ <= b.look_;
     const PictureLook& first = aFirst ? a : b;
     const PictureLook& second = aFirst ? b : a;
-    const double distance = std::min(
-        Distance(a, b, Nothing), Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
+    const Fit fit = Better(Distance(a, b, Nothing),
+                           Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
+    const double distance = std::sqrt(fit.loose);
     // Only pictures that may be look-alikes are looked at in other sizes.
-    if (distance < LookAlikeBelow && CloserViewOf(a, b, distance)) {
+    if (distance < LookAlikeBelow && CloserViewOf(a, b, std::sqrt(fit.held))) {
         return LookAlikeBelow;
     }
     return distance;

@@ -19,6 +19,16 @@ public:
     // interpolated between the stored points and held at the edges.
     std::array<float, 3> At(float x, float y) const;
 
+    // Where a coordinate of the field falls between the stored points: the
+    // one before it and how far towards the next. Worked out once for a row
+    // or column of points, which share it.
+    struct Between {
+        int before;
+        float toNext;
+    };
+    static Between Place(float coordinate);
+    std::array<float, 3> At(Between x, Between y) const;
+
     // The picture seen in a mirror, left and right swapped.
     PictureLook Mirrored() const;
 
@@ -31,7 +41,7 @@ private:
 
 // How different two pictures look at a glance. One picture is laid over the
 // other where they match best overall, moved by up to a tenth of a field and
-// cut closer by up to a sixth, and each block of 30 x 30 pixels may move two
+// cut closer by up to a sixth, and each block of 30 x 30 pixels may move three
 // pixels more on its own, as near things do against far ones when the camera
 // moves, or a head turns. The distance is the root mean square difference of
 // brightness and colour (on the scale of 0 to 255) in the worse half of the

@@ -55,6 +55,7 @@ struct Portrait {
     bool eyesOpen = true;
     bool smiling = false;
     double headTilt = 0; // degrees
+    QPointF headAside;   // the head moved over the shoulders, in pixels
     bool handUp = false; // beside the face
     bool mirrored = false;
     QPointF at{0.5, 0.55}; // the middle of the face, as fractions of the frame
@@ -84,6 +85,7 @@ QImage Photograph(const Portrait& p) {
         painter.setBrush(p.shirt);
         painter.drawRoundedRect(QRectF(-135, 35, 40, 60), 14, 14);
     }
+    painter.translate(p.headAside);
     painter.rotate(p.headTilt);
     painter.setBrush(p.skin);
     painter.drawEllipse(QPointF(0, 0), 55, 72);
@@ -174,6 +176,14 @@ std::vector<Pair> Pairs() {
          })),
          true},
         {"AHandRaised", Taken(Portrait{}), Taken(With([](Portrait& p) { p.handUp = true; })), true},
+        // Half a second later in a burst: the head has moved a tenth of the
+        // picture aside and tilted over shoulders that stay, as a head
+        // turning does; its blocks have to follow it by three pixels.
+        {"TheHeadMovedAsideHalfASecondLater", Taken(Portrait{}), Taken(With([](Portrait& p) {
+             p.headAside = {-40, 0};
+             p.headTilt = -10;
+         })),
+         true},
         {"InAMirror", Taken(Portrait{}), Taken(With([](Portrait& p) { p.mirrored = true; })), true},
         {"ASnapshotInAMirror",
          Taken(Scene(4)),
