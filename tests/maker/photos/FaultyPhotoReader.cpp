@@ -1,9 +1,10 @@
-// A photo reader that misbehaves as its photo's first word says, in the
-// bounds the real reader sets itself: the maker must come through each
-// misbehaviour with a refused photo, and the bounds must hold.
+// A photo reader that misbehaves as its photo's first word says, a server
+// like the real reader whose children misbehave in the bounds the real
+// reader's children are in: the maker must come through each misbehaviour
+// with a refused photo, and the bounds must hold.
 #include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderConfinement.h"
+#include "maker/photos/ReaderServer.h"
 
 #include <QByteArray>
 #include <cerrno>
@@ -36,11 +37,9 @@ ReaderAnswer Picture() {
     return {picture, QString()};
 }
 
-} // namespace
-
 // Every way out is std::_Exit: the sanitizers' checks at exit would need the
 // files the reader may not open.
-int main(int argc, char* argv[]) {
+void Misbehave(PhotoUse use, const QString&) {
     char head[64] = {};
     const ssize_t got = ::read(STDIN_FILENO, head, sizeof head - 1);
     if (got <= 0) {
@@ -56,9 +55,6 @@ int main(int argc, char* argv[]) {
         std::_Exit(2);
     }
     *end = '\0';
-    if (!ConfineReader().isEmpty()) {
-        std::_Exit(3);
-    }
     const std::string what = word;
     if (what == "absturz") {
         __builtin_trap();
@@ -108,7 +104,7 @@ int main(int argc, char* argv[]) {
         // As a HEIF photo whose thumbnail has rows the decoder never wrote:
         // the picture read from it shows the fresh memory's fill, the photo
         // itself is whole.
-        const bool picture = argc > 1 && std::strcmp(argv[1], reader::PictureArgument) == 0;
+        const bool picture = use == PhotoUse::Picture;
         const char* fill = std::getenv("MALLOC_PERTURB_");
         ReaderAnswer read = Picture();
         if (picture) {
@@ -120,4 +116,10 @@ int main(int argc, char* argv[]) {
         Answer(read);
     }
     std::_Exit(0);
+}
+
+} // namespace
+
+int main() {
+    ServePhotoReads(&Misbehave, nullptr);
 }
