@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -59,6 +60,12 @@ void Misbehave(PhotoUse use, const QString&) {
     if (what == "absturz") {
         __builtin_trap();
     } else if (what == "haengen") {
+        for (;;) {
+            ::pause();
+        }
+    } else if (what == "dienstende") {
+        // Ends the server that forked it, and with it itself.
+        ::kill(::getppid(), SIGKILL);
         for (;;) {
             ::pause();
         }
