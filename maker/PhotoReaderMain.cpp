@@ -62,13 +62,16 @@ void ReadPhoto(PhotoUse use, const QString& photoPath) {
         std::_Exit(3);
     }
     const UprightPhoto read = DecodeOpenPhoto(photo, photoPath, use);
-    // The mark written apart rather than put in front of the answer, which
-    // would copy a working copy's megabytes.
-    const QByteArray answer = EncodeReadPhoto({read.image, read.problem, read.note});
+    // The mark and the pixels written apart rather than put in one answer,
+    // which would copy a working copy's megabytes.
+    const ReaderAnswer answer{read.image, read.problem, read.note};
+    const QByteArray head = EncodeReadPhotoHead(answer);
+    const QByteArrayView pixels = ReadPhotoPixels(read.image);
     // Ends at once: the child's memory goes with it, and nothing is left to
     // tidy.
     const bool written = WriteAll(STDOUT_FILENO, &reader::Answers, 1) &&
-                         WriteAll(STDOUT_FILENO, answer.constData(), answer.size());
+                         WriteAll(STDOUT_FILENO, head.constData(), head.size()) &&
+                         WriteAll(STDOUT_FILENO, pixels.data(), pixels.size());
     std::_Exit(written ? 0 : 6);
 }
 

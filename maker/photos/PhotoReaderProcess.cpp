@@ -42,6 +42,8 @@ constexpr qsizetype MaxAnswerBytes =
 constexpr qsizetype MaxErrorBytes = qsizetype{1} << 16;
 // The most a request's use and photo name can be.
 constexpr qsizetype MaxRequestBytes = reader::MostRequestBytes;
+// The size asked for the pipe of the answers, and the most read at once.
+constexpr qsizetype PipeBytes = qsizetype{1} << 20;
 // How long a server is given to stop a child that is overdue, and to end
 // when the maker does.
 constexpr qint64 StopMilliseconds = 5000;
@@ -78,13 +80,18 @@ struct Channel {
 };
 
 // A pipe from the reader to us.
-bool MakePipe(Channel& channel) {
+bool MakePipe(Channel& channel, bool large = false) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return false;
     }
     channel.ours.Reset(fds[0]);
     channel.theirs.Reset(fds[1]);
+    // A working copy crosses in fewer turns of the two processes; where the
+    // system allows no larger pipe the default does.
+    if (large) {
+        ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(PipeBytes));
+    }
     return true;
 }
 
@@ -311,20 +318,26 @@ bool Send(const Server& server, PhotoUse use, bool heif, const QString& photoPat
 
 // Reads what is there without waiting; false at the end or on an error.
 bool ReadSome(int fd, QByteArray& into, qsizetype most) {
-    char buffer[65536];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    char drained[4096];
+    const qsizetype had = into.size();
+    const qsizetype room = std::min(PipeBytes, most - had);
+    if (room <= 0) {
+        const ssize_t got = ::read(fd, drained, sizeof drained);
+        return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
+    }
+    // Straight into the answer: a working copy is megabytes. Room for the
+    // largest answer costs no memory until it is written, and spares the
+    // copies of growing.
+    if (into.capacity() < most) {
+        into.reserve(most);
+    }
+    into.resize(had + room);
+    const ssize_t got = ::read(fd, into.data() + had, static_cast<std::size_t>(room));
+    into.resize(had + std::max<qsizetype>(got, 0));
     if (got < 0) {
         return errno == EINTR || errno == EAGAIN;
     }
-    if (got == 0) {
-        return false;
-    }
-    if (into.size() + got > most) {
-        into.append(buffer, std::max<qsizetype>(0, most - into.size()));
-        return true;
-    }
-    into.append(buffer, got);
-    return true;
+    return got > 0;
 }
 
 // Each use with the longest side the reader gives and the argument that
@@ -431,7 +444,7 @@ Attempt ReadOnce(const Server& server, QFile& photo, const QString& photoPath, P
     Channel errors;
     Channel replies;
     Channel end;
-    if (!MakePipe(answers) || !MakePipe(errors) || !MakeReplyChannel(replies) ||
+    if (!MakePipe(answers, true) || !MakePipe(errors) || !MakeReplyChannel(replies) ||
         !MakeEndChannel(end)) {
         return {failed};
     }

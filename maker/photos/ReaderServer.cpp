@@ -169,8 +169,11 @@ void ServePhotoReads(ReadOnePhoto read, PrepareForHeif prepareForHeif) {
         }
         const int ready =
             ::poll(watched.data(), watched.size(), children.empty() ? 1000 : WatchMilliseconds);
-        // The maker's end closes when the maker ends; a maker killed with
-        // a request half sent is seen here.
+        // The maker's end of the requests closes when the maker ends, which
+        // ends the server below. A server whose maker is gone all the same
+        // (a copy of its end held elsewhere) sees it here, within a second:
+        // PR_SET_PDEATHSIG would not do, as it follows the thread that
+        // started the server, one of the maker's passing readers.
         if (ready < 0 ? errno != EINTR : ::getppid() != maker) {
             Leave(children);
         }
