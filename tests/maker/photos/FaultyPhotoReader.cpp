@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +97,19 @@ void Misbehave(PhotoUse use, const QString&) {
         char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
         ::execv("/bin/true", arguments);
         Say(errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "teilen") {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::_Exit(0);
+        }
+        Say(child > 0 ? "geöffnet" : errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "faeden") {
+        // Threads stay allowed: the decoders start them.
+        bool ran = false;
+        std::thread([&ran] { ran = true; }).join();
+        if (ran) {
+            Answer(Picture());
+        }
     } else if (what == "muell") {
         const char garbage[] = "R\x01\x02\x03 kein Bild";
         std::_Exit(::write(STDOUT_FILENO, garbage, sizeof garbage) > 0 ? 0 : 1);

@@ -169,6 +169,13 @@ TEST_F(FaultyReaderServer, OutlivesItsChildrensFaults) {
     EXPECT_EQ(::kill(server, 0), 0) << "the server is gone";
 }
 
+// The child is confined to no new process, and yet starts threads.
+TEST_F(FaultyReaderServer, LetsItsChildStartThreads) {
+    const ConvertedPhoto read = Read("faeden");
+    EXPECT_EQ(read.problem, QString());
+    EXPECT_EQ(read.picture.size(), QSize(80, 80));
+}
+
 // A child that ends its server is asked once more of a new one, which it
 // ends too: the photo is refused, and the next is read by another server.
 TEST_F(FaultyReaderServer, IsAskedOnceMoreWhereItWentDuringARead) {
