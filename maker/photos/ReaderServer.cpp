@@ -83,7 +83,7 @@ constexpr int WatchMilliseconds = 1000;
 // The child: the request's files in the places the reader expects them,
 // nothing else of the server's, confined, then the read.
 [[noreturn]] void ReadInChild(pid_t server, const std::array<int, reader::RequestFiles>& files,
-                              PhotoUse use, const QString& photoPath, ReadOnePhoto read) {
+                              PhotoUse use, const QByteArray& name, ReadOnePhoto read) {
     // Ends with the server, which ends with the maker.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != server) {
         std::_Exit(8);
@@ -98,15 +98,15 @@ constexpr int WatchMilliseconds = 1000;
     if (!ConfineReader().isEmpty()) {
         std::_Exit(4);
     }
-    read(use, photoPath);
+    read(use, QFile::decodeName(name));
     std::_Exit(0);
 }
 
 // Takes a request: its use and photo name, and the files it hands over.
 // False where it is not one; its files are closed then.
-bool Receive(int requests, std::array<int, reader::RequestFiles>& files, PhotoUse& use, bool& heif,
-             QString& photoPath, bool& closed) {
-    char data[reader::MostRequestBytes];
+bool Receive(int requests, char (&data)[reader::MostRequestBytes],
+             std::array<int, reader::RequestFiles>& files, PhotoUse& use, bool& heif,
+             QByteArray& name, bool& closed) {
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * reader::RequestFiles)];
     iovec part{data, sizeof data};
     msghdr message{};
@@ -146,7 +146,7 @@ bool Receive(int requests, std::array<int, reader::RequestFiles>& files, PhotoUs
     std::copy(given.begin(), given.end(), files.begin());
     use = *asked;
     heif = data[0] == reader::HeifPhoto;
-    photoPath = QFile::decodeName(QByteArray(end + 1, data + got - (end + 1)));
+    name = QByteArray::fromRawData(end + 1, data + got - (end + 1));
     return true;
 }
 
@@ -207,12 +207,16 @@ void ServePhotoReads(ReadOnePhoto read, PrepareForHeif prepareForHeif) {
         if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;
         }
+        // The request stays in this buffer, never on the heap a child
+        // inherits, and is wiped once the child has it: no child holds
+        // anything of another photo's, its name included.
+        char data[reader::MostRequestBytes];
         std::array<int, reader::RequestFiles> files{};
         PhotoUse use = PhotoUse::Picture;
         bool heif = false;
-        QString photoPath;
+        QByteArray name;
         bool closed = false;
-        if (!Receive(STDIN_FILENO, files, use, heif, photoPath, closed)) {
+        if (!Receive(STDIN_FILENO, data, files, use, heif, name, closed)) {
             if (closed) {
                 Leave(children);
             }
@@ -229,8 +233,9 @@ void ServePhotoReads(ReadOnePhoto read, PrepareForHeif prepareForHeif) {
         }
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ReadInChild(server, files, use, photoPath, read);
+            ReadInChild(server, files, use, name, read);
         }
+        ::explicit_bzero(data, sizeof data);
         const int ended = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
         for (int i = 0; i < reader::RequestFiles; ++i) {
             if (i != reader::EndFile) {
