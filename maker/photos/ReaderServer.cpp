@@ -235,7 +235,8 @@ void ServePhotoReads(ReadOnePhoto read, PrepareForHeif prepareForHeif) {
         if (pid == 0) {
             ReadInChild(server, files, use, name, read);
         }
-        ::explicit_bzero(data, sizeof data);
+        // Through volatile, so that the wiping is not left out as unused.
+        std::fill_n(static_cast<volatile char*>(data), sizeof data, '\0');
         const int ended = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
         for (int i = 0; i < reader::RequestFiles; ++i) {
             if (i != reader::EndFile) {
