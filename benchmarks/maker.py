@@ -16,13 +16,18 @@ one goes first changes from round to round; the figures are medians over the
 rounds, and the ratios are ImageMagick / maker. Exit status 2 when the maker is
 not faster.
 
-The maker decodes each photo in a reader process of its own, and ru_maxrss of
-a process that reaped its children is the largest peak of it and them, not
-their sum. So one more call of each maker runs its photo readers under a
-wrapper that records each reader's peak, processor time and when it ran: the
-maker's own peak, the readers', and an upper bound of the memory in use at
-one time (the maker's peak and those of the readers running together;
-shared library pages are counted in each process).
+The maker decodes each photo in a process of its own (a child of its photo
+reader, started once; in earlier builds a reader started for each photo),
+and ru_maxrss of a process that reaped its children is the largest peak of
+it and them, not their sum. So one more call of each maker runs its photo
+reader under a wrapper that records each reader run's peak, processor time
+and when it ran: the maker's own peak, the readers', and an upper bound of
+the memory in use at one time (the maker's peak and those of the readers
+running together; shared library pages are counted in each process). And
+--rounds more calls of each sample the memory of the maker and all its
+descendants every 10 ms: their private pages and the shared pages of the one
+with the most, so that the libraries they share count once; the median of
+the largest samples.
 
 With --before it measures an earlier tandolo-bilder in the same rounds too,
 and gives the ratios now / before.
@@ -50,7 +55,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
 from harness import bench  # noqa: E402
 from harness.processes import Failure  # noqa: E402
-from harness.usage import run_measured, run_measured_with_helper  # noqa: E402
+from harness.usage import run_measured, run_measured_tree, run_measured_with_helper  # noqa: E402
 
 PHOTOS = 26
 PHOTO_SIZE = (4000, 3000)
@@ -120,6 +125,16 @@ def memory_line(label, usage):
                usage.at_once_bound() / 1024))
 
 
+def maker_shared_memory(program, photos, folder):
+    """The most memory the maker and its readers held at one time, in KiB: their
+    private pages and the largest shared set of one of them (see
+    run_measured_tree)."""
+    usage = run_measured_tree([program, "-o", folder] + photos, maker_environment())
+    check_pictures(folder)
+    shutil.rmtree(folder)
+    return usage[4]
+
+
 def maker_round(program, photos, folder):
     wall, cpu, peak = run_measured([program, "-o", folder] + photos, maker_environment())
     check_pictures(folder)
@@ -179,6 +194,12 @@ def measure(program, args):
         if args.before:
             memory["before"] = maker_memory(os.path.abspath(args.before), photos,
                                             os.path.join(scratch, "memory-before"))
+        shared = {name: [] for name in results if name != "magick"}
+        for round_number, name in bench.rounds(shared, args.rounds, progress=False):
+            maker = program if name == "maker" else os.path.abspath(args.before)
+            shared[name].append(maker_shared_memory(
+                maker, photos, os.path.join(scratch, "pss-%s-%d" % (name, round_number))))
+        memory["shared"] = {name: bench.median(peaks) for name, peaks in shared.items()}
     return results, memory, size, megabytes
 
 
@@ -246,12 +267,19 @@ def main():
                            results["before"][i][2] / 1024)))
     lines += ["", "Memory, from one more call each (processor time counts the readers "
               "in every round):", "", memory_line("tandolo-bilder", memory["maker"])]
+    shared = memory["shared"]
+    lines += ["", "Memory in use at one time, the private pages of the maker and its readers "
+              "and the largest shared set of one of them (sampled every 10 ms; median of %d "
+              "more calls): %.1f MiB%s."
+              % (args.rounds, shared["maker"] / 1024,
+                 "" if not args.before else "; the build before %.1f MiB, now / before %.2f"
+                 % (shared["before"] / 1024, shared["maker"] / shared["before"]))]
     if args.before:
         now, before = memory["maker"], memory["before"]
         lines += [memory_line("The build before", before), "",
                   "The build before, in the same rounds: wall %.2f s, processor %.2f s, "
                   "peak %.1f MiB; now / before: wall %.2f, processor %.2f, peak of a process "
-                  "%.2f, memory at one time %.2f."
+                  "%.2f, upper bound of the memory at one time %.2f."
                   % (med("before", 0), med("before", 1), med("before", 2) / 1024,
                      med("maker", 0) / med("before", 0), med("maker", 1) / med("before", 1),
                      med("maker", 2) / med("before", 2),

@@ -1,19 +1,17 @@
-// tandolo-fotoleser: decodes one photo for the picture maker, which starts
-// it for each photo (see PhotoReaderProcess.h). Standard input is the open
-// photo, the second argument its name for the messages; the answer goes to
-// standard output.
+// tandolo-fotoleser: decodes photos for the picture maker, which starts it
+// once as a server and asks it for each photo (see PhotoReaderProcess.h).
+// Each photo is read in a child of its own, which ends with its answer.
 #include "maker/photos/HeifLibrary.h"
-#include "maker/photos/HeifPhoto.h"
 #include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderConfinement.h"
+#include "maker/photos/ReaderServer.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoConversion.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -40,46 +38,51 @@ void AskForTurn() {
     }
 }
 
-// Loads, while files may still be opened, what decodes this photo: libheif
-// with its codecs, or Qt's image plugins as far as the one that claims it.
-void LoadDecoder(QFile& photo) {
-    if (IsHeifFile(photo.peek(256))) {
-        heif::LoadLibrary();
-    } else {
-        QImageReader::imageFormat(&photo);
+// Loads, while files may still be opened, every image plugin of Qt's,
+// which Qt asks in turn when it tells a photo's format. Reads no photo.
+// libheif with its codecs is loaded at the first HEIF photo.
+void LoadDecoders() {
+    QByteArray nothing(64, '\0');
+    QBuffer empty(&nothing);
+    empty.open(QIODevice::ReadOnly);
+    QImageReader::imageFormat(&empty);
+    // Where a plugin claimed the empty bytes, those after it are loaded by
+    // name.
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        empty.seek(0);
+        QImageReader(&empty, format).canRead();
     }
-    photo.seek(0);
+}
+
+// In the child, confined.
+void ReadPhoto(PhotoUse use, const QString& photoPath) {
+    QFile photo;
+    if (!photo.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::DontCloseHandle)) {
+        std::_Exit(3);
+    }
+    const UprightPhoto read = DecodeOpenPhoto(photo, photoPath, use);
+    // The mark and the pixels written apart rather than put in one answer,
+    // which would copy a working copy's megabytes.
+    const ReaderAnswer answer{read.image, read.problem, read.note};
+    const QByteArray head = EncodeReadPhotoHead(answer);
+    const QByteArrayView pixels = ReadPhotoPixels(read.image);
+    // Ends at once: the child's memory goes with it, and nothing is left to
+    // tidy.
+    const bool written = WriteAll(STDOUT_FILENO, &reader::Answers, 1) &&
+                         WriteAll(STDOUT_FILENO, head.constData(), head.size()) &&
+                         WriteAll(STDOUT_FILENO, pixels.data(), pixels.size());
+    std::_Exit(written ? 0 : 6);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
+int main(int argc, char**) {
+    if (argc != 1) {
         return 2;
     }
-    const std::optional<PhotoUse> use = reader::UseOfArgument(argv[1]);
-    if (!use) {
-        return 2;
-    }
-    const QString photoPath = QFile::decodeName(argv[2]);
     PreparePhotoDecoding();
-    QFile photo;
-    if (!photo.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                    QFileDevice::DontCloseHandle)) {
-        return 3;
-    }
-    LoadDecoder(photo);
-    if (!ConfineReader().isEmpty()) {
-        std::_Exit(4);
-    }
+    LoadDecoders();
     WholeDecoding::AskTurnsThrough(&AskForTurn);
-    const UprightPhoto read = DecodeOpenPhoto(photo, photoPath, *use);
-    // The mark written apart rather than put in front of the answer, which
-    // would copy a working copy's megabytes.
-    const QByteArray answer = EncodeReadPhoto({read.image, read.problem, read.note});
-    // Ends at once: the reader's memory goes with it, and nothing is left to
-    // tidy.
-    const bool written = WriteAll(STDOUT_FILENO, &reader::Answers, 1) &&
-                         WriteAll(STDOUT_FILENO, answer.constData(), answer.size());
-    std::_Exit(written ? 0 : 6);
+    ServePhotoReads(&ReadPhoto, [] { heif::LoadLibrary(); });
 }

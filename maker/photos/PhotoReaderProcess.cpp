@@ -1,7 +1,7 @@
 #include "maker/photos/PhotoReaderProcess.h"
 
+#include "maker/photos/HeifPhoto.h"
 #include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderConfinement.h"
 #include "maker/photos/WholeDecoding.h"
 #include "picturefiles/PicturePlaces.h"
 
@@ -11,8 +11,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -36,6 +40,14 @@ constexpr qsizetype MaxAnswerBytes =
 // What is kept of a reader's standard error, shown only where a sanitizer
 // found a fault in it.
 constexpr qsizetype MaxErrorBytes = qsizetype{1} << 16;
+// The most a request's use and photo name can be.
+constexpr qsizetype MaxRequestBytes = reader::MostRequestBytes;
+// The size asked for the pipe of the answers, and the most read at once.
+constexpr qsizetype PipeBytes = qsizetype{1} << 20;
+// How long a server is given to stop a child that is overdue, and to end
+// when the maker does.
+constexpr qint64 StopMilliseconds = 5000;
+constexpr int FinishMilliseconds = 2000;
 
 // A file descriptor closed with its owner.
 class Descriptor {
@@ -68,13 +80,18 @@ struct Channel {
 };
 
 // A pipe from the reader to us.
-bool MakePipe(Channel& channel) {
+bool MakePipe(Channel& channel, bool large = false) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return false;
     }
     channel.ours.Reset(fds[0]);
     channel.theirs.Reset(fds[1]);
+    // A working copy crosses in fewer turns of the two processes; where the
+    // system allows no larger pipe the default does.
+    if (large) {
+        ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(PipeBytes));
+    }
     return true;
 }
 
@@ -120,11 +137,6 @@ std::vector<QByteArray> ReaderEnvironment(int fill) {
         }
     }
     QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
-#if defined(__SANITIZE_ADDRESS__)
-    // The reader's bound on memory, which its address space cannot be here.
-    sanitizer += QByteArray(sanitizer.isEmpty() ? "" : ":") +
-                 "hard_rss_limit_mb=" + QByteArray::number(ReaderMemoryBytes >> 20);
-#endif
     if (fill != 0) {
         environment.push_back("MALLOC_PERTURB_=" + QByteArray::number(fill));
         sanitizer += QByteArray(sanitizer.isEmpty() ? "" : ":") +
@@ -138,16 +150,22 @@ std::vector<QByteArray> ReaderEnvironment(int fill) {
     return environment;
 }
 
-std::optional<pid_t> Start(const QString& program, int photo, int answers, int errors, int replies,
-                           PhotoUse use, const QString& photoPath, int fill) {
+// Starts a reader's server with `requests` as its standard input.
+std::optional<pid_t> StartServer(const QString& program, int requests, int fill) {
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        return std::nullopt;
+    }
+    const Descriptor closedWithUs(nothing);
     SpawnSetup setup;
-    ::posix_spawn_file_actions_adddup2(&setup.actions, photo, 0);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, answers, 1);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, errors, 2);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, replies, reader::TurnReplies);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, requests, STDIN_FILENO);
+    // The server has nothing to say; each child's errors come through a
+    // pipe of its photo's.
+    ::posix_spawn_file_actions_adddup2(&setup.actions, nothing, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, nothing, STDERR_FILENO);
     // Nothing of the maker's but what it hands over, whether opened with
     // O_CLOEXEC or not.
-    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, reader::TurnReplies + 1);
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     // The reader starts with no signal blocked or ignored, whatever this
     // thread has.
     sigset_t none;
@@ -161,10 +179,7 @@ std::optional<pid_t> Start(const QString& program, int photo, int answers, int e
     ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const QByteArray path = QFile::encodeName(program);
-    const QByteArray name = QFile::encodeName(photoPath);
-    std::array<char*, 4> arguments = {const_cast<char*>(path.constData()),
-                                      const_cast<char*>(reader::UseArgument(use)),
-                                      const_cast<char*>(name.constData()), nullptr};
+    std::array<char*, 2> arguments = {const_cast<char*>(path.constData()), nullptr};
     std::vector<QByteArray> environment = ReaderEnvironment(fill);
     std::vector<char*> variables;
     for (QByteArray& variable : environment) {
@@ -179,22 +194,150 @@ std::optional<pid_t> Start(const QString& program, int photo, int answers, int e
     return pid;
 }
 
+// A reader's server, ended by the maker where it seems gone, else when the
+// maker ends and its end of the requests closes.
+class Server {
+public:
+    Server(pid_t pid, int requests) : pid_(pid), requests_(requests) {}
+    int Requests() const { return requests_.Get(); }
+    pid_t Process() const { return pid_; }
+    void End() {
+        std::call_once(ended_, [this] {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        });
+    }
+    // Closes the requests, on which the server ends; waits for it a while.
+    void Finish() {
+        ::shutdown(requests_.Get(), SHUT_RDWR);
+        for (int waited = 0; waited < FinishMilliseconds; waited += 10) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                std::call_once(ended_, [] {});
+                return;
+            }
+            ::usleep(10'000);
+        }
+        End();
+    }
+
+private:
+    pid_t pid_;
+    Descriptor requests_;
+    std::once_flag ended_;
+};
+
+// The servers running, one for each reader program and fill: the fill is
+// set in the environment a process starts with.
+using ServerKey = std::pair<QString, int>;
+struct Servers {
+    std::mutex mutex;
+    std::map<ServerKey, std::shared_ptr<Server>> running;
+};
+
+Servers& Running() {
+    // Kept to the end: a thread may read a photo while the program ends.
+    static auto* const servers = new Servers;
+    return *servers;
+}
+
+// The servers end before the maker does, so that what they and their
+// children used is the maker's in the system's count.
+void FinishServers() {
+    Servers& servers = Running();
+    const std::lock_guard lock(servers.mutex);
+    for (auto& [key, server] : servers.running) {
+        server->Finish();
+    }
+    servers.running.clear();
+}
+
+std::shared_ptr<Server> RunningServer(const ServerKey& key) {
+    Servers& servers = Running();
+    const std::lock_guard lock(servers.mutex);
+    static const bool finishedAtExit = std::atexit(&FinishServers) == 0;
+    (void)finishedAtExit;
+    std::shared_ptr<Server>& server = servers.running[key];
+    if (!server) {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
+            servers.running.erase(key);
+            return nullptr;
+        }
+        const Descriptor theirs(fds[1]);
+        const std::optional<pid_t> pid = StartServer(key.first, fds[1], key.second);
+        if (!pid) {
+            ::close(fds[0]);
+            servers.running.erase(key);
+            return nullptr;
+        }
+        server = std::make_shared<Server>(*pid, fds[0]);
+    }
+    return server;
+}
+
+void DropServer(const ServerKey& key, const std::shared_ptr<Server>& gone) {
+    Servers& servers = Running();
+    {
+        const std::lock_guard lock(servers.mutex);
+        const auto found = servers.running.find(key);
+        if (found != servers.running.end() && found->second == gone) {
+            servers.running.erase(found);
+        }
+    }
+    gone->End();
+}
+
+// Hands the server a request for a photo with the files of its channels.
+bool Send(const Server& server, PhotoUse use, bool heif, const QString& photoPath,
+          const std::array<int, reader::RequestFiles>& files) {
+    const QByteArray data = (heif ? reader::HeifPhoto : reader::OtherPhoto) +
+                            QByteArray(reader::UseArgument(use)) + '\0' +
+                            QFile::encodeName(photoPath);
+    if (data.size() > MaxRequestBytes) {
+        return false;
+    }
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * reader::RequestFiles)] = {};
+    iovec part{const_cast<char*>(data.constData()), static_cast<std::size_t>(data.size())};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int) * reader::RequestFiles);
+    std::memcpy(CMSG_DATA(header), files.data(), sizeof(int) * reader::RequestFiles);
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(server.Requests(), &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == data.size();
+}
+
 // Reads what is there without waiting; false at the end or on an error.
 bool ReadSome(int fd, QByteArray& into, qsizetype most) {
-    char buffer[65536];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    char drained[4096];
+    const qsizetype had = into.size();
+    const qsizetype room = std::min(PipeBytes, most - had);
+    if (room <= 0) {
+        const ssize_t got = ::read(fd, drained, sizeof drained);
+        return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
+    }
+    // Straight into the answer: a working copy is megabytes. Room for the
+    // largest answer costs no memory until it is written, and spares the
+    // copies of growing.
+    if (into.capacity() < most) {
+        into.reserve(most);
+    }
+    into.resize(had + room);
+    const ssize_t got = ::read(fd, into.data() + had, static_cast<std::size_t>(room));
+    into.resize(had + std::max<qsizetype>(got, 0));
     if (got < 0) {
         return errno == EINTR || errno == EAGAIN;
     }
-    if (got == 0) {
-        return false;
-    }
-    if (into.size() + got > most) {
-        into.append(buffer, std::max<qsizetype>(0, most - into.size()));
-        return true;
-    }
-    into.append(buffer, got);
-    return true;
+    return got > 0;
 }
 
 // Each use with the longest side the reader gives and the argument that
@@ -260,44 +403,87 @@ void SetPhotoReaderDeadline(std::chrono::milliseconds deadline) {
     deadlineMilliseconds = deadline.count();
 }
 
-ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUse use, int fill) {
-    const ReaderAnswer failed{QImage(), QString()};
-    const QString program = PhotoReaderProgram();
-    if (program.isEmpty() || ::lseek(photo.handle(), 0, SEEK_SET) != 0) {
-        return failed;
+namespace {
+
+// How a read in a server's child went: its answer, or that the server went
+// before it told how the child ended.
+struct Attempt {
+    ReaderAnswer answer;
+    bool serverGone = false;
+};
+
+// The photo's end: the child's wait status from the server, a stop from us.
+bool MakeEndChannel(Channel& channel) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
+        return false;
     }
+    channel.ours.Reset(fds[0]);
+    channel.theirs.Reset(fds[1]);
+    return true;
+}
+
+// Takes what the server tells of the child's end: true with the status, or
+// false where the server went without telling.
+std::optional<bool> ReadEnd(int end, int& status) {
+    int told = 0;
+    const ssize_t got = ::recv(end, &told, sizeof told, MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return std::nullopt;
+    }
+    if (got != static_cast<ssize_t>(sizeof told)) {
+        return false;
+    }
+    status = told;
+    return true;
+}
+
+Attempt ReadOnce(const Server& server, QFile& photo, const QString& photoPath, PhotoUse use) {
+    const ReaderAnswer failed{QImage(), QString()};
     Channel answers;
     Channel errors;
     Channel replies;
-    if (!MakePipe(answers) || !MakePipe(errors) || !MakeReplyChannel(replies)) {
-        return failed;
+    Channel end;
+    if (!MakePipe(answers, true) || !MakePipe(errors) || !MakeReplyChannel(replies) ||
+        !MakeEndChannel(end)) {
+        return {failed};
     }
-    const std::optional<pid_t> started =
-        Start(program, photo.handle(), answers.theirs.Get(), errors.theirs.Get(),
-              replies.theirs.Get(), use, photoPath, fill);
+    std::array<int, reader::RequestFiles> files{};
+    files[reader::PhotoFile] = photo.handle();
+    files[reader::AnswerFile] = answers.theirs.Get();
+    files[reader::ErrorFile] = errors.theirs.Get();
+    files[reader::TurnFile] = replies.theirs.Get();
+    files[reader::EndFile] = end.theirs.Get();
+    char head[256];
+    const ssize_t got = ::pread(photo.handle(), head, sizeof head, 0);
+    const bool heif = got > 0 && IsHeifFile(QByteArray::fromRawData(head, got));
+    const bool sent = Send(server, use, heif, photoPath, files);
     answers.theirs.Close();
     errors.theirs.Close();
     replies.theirs.Close();
-    if (!started) {
-        return failed;
+    end.theirs.Close();
+    if (!sent) {
+        return {failed, true};
     }
-    const pid_t pid = *started;
 
     QByteArray answer;
     QByteArray errorText;
     std::optional<WholeDecoding> turn;
     bool answersOpen = true;
     bool errorsOpen = true;
+    std::optional<bool> ended; // told the status, or the server went
+    int status = 0;
     bool overdue = false;
     qint64 deadline = Now() + deadlineMilliseconds.load();
-    while (answersOpen || errorsOpen) {
+    while (answersOpen || errorsOpen || !ended) {
         const qint64 left = deadline - Now();
         if (left <= 0) {
             overdue = true;
             break;
         }
-        std::array<pollfd, 2> watched = {pollfd{answersOpen ? answers.ours.Get() : -1, POLLIN, 0},
-                                         pollfd{errorsOpen ? errors.ours.Get() : -1, POLLIN, 0}};
+        std::array<pollfd, 3> watched = {pollfd{answersOpen ? answers.ours.Get() : -1, POLLIN, 0},
+                                         pollfd{errorsOpen ? errors.ours.Get() : -1, POLLIN, 0},
+                                         pollfd{!ended ? end.ours.Get() : -1, POLLIN, 0}};
         const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(left));
         if (ready < 0 && errno != EINTR) {
             overdue = true;
@@ -316,24 +502,37 @@ ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUs
         if (errorsOpen && watched[1].revents != 0) {
             errorsOpen = ReadSome(errors.ours.Get(), errorText, MaxErrorBytes);
         }
+        if (!ended && watched[2].revents != 0) {
+            ended = ReadEnd(end.ours.Get(), status);
+        }
     }
     if (overdue) {
-        ::kill(pid, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        // The server stops the child; once it has gone, so has its memory.
+        const char stop = reader::Stop;
+        ::send(end.ours.Get(), &stop, 1, MSG_NOSIGNAL);
+        pollfd watched{end.ours.Get(), POLLIN, 0};
+        const qint64 stopping = Now() + StopMilliseconds;
+        while (!ended && Now() < stopping) {
+            if (::poll(&watched, 1, static_cast<int>(stopping - Now())) > 0) {
+                ended = ReadEnd(end.ours.Get(), status);
+            }
+        }
     }
     turn.reset();
+    if (!overdue && ended && !*ended) {
+        return {failed, true};
+    }
 
     // The answer is read where it lies: a working copy is megabytes, and
     // each copy of it costs fresh pages.
     const QByteArrayView reply =
         QByteArrayView(answer).sliced(answer.startsWith(reader::AsksForTurn) ? 1 : 0);
-    const bool exited = !overdue && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool exited =
+        !overdue && ended.value_or(false) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && reply.startsWith(reader::Answers) && reply.size() <= MaxAnswerBytes) {
         const QByteArray body = QByteArray::fromRawData(reply.data() + 1, reply.size() - 1);
         if (std::optional<ReaderAnswer> read = DecodeReadPhoto(body, use)) {
-            return std::move(*read);
+            return {std::move(*read)};
         }
     }
 #if defined(__SANITIZE_ADDRESS__)
@@ -342,7 +541,39 @@ ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUs
         std::fwrite(errorText.constData(), 1, static_cast<std::size_t>(errorText.size()), stderr);
     }
 #endif
-    return failed;
+    return {failed};
+}
+
+} // namespace
+
+ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUse use, int fill) {
+    const ServerKey key{PhotoReaderProgram(), fill};
+    if (key.first.isEmpty()) {
+        return {QImage(), QString()};
+    }
+    // A server that went, killed or crashed, is started anew once for the
+    // photo; a child's own failure is the photo's.
+    for (int attempt = 0;; ++attempt) {
+        const std::shared_ptr<Server> server = RunningServer(key);
+        if (!server || ::lseek(photo.handle(), 0, SEEK_SET) != 0) {
+            return {QImage(), QString()};
+        }
+        Attempt read = ReadOnce(*server, photo, photoPath, use);
+        if (!read.serverGone) {
+            return std::move(read.answer);
+        }
+        DropServer(key, server);
+        if (attempt == 1) {
+            return std::move(read.answer);
+        }
+    }
+}
+
+int PhotoReaderServer(int fill) {
+    Servers& servers = Running();
+    const std::lock_guard lock(servers.mutex);
+    const auto found = servers.running.find({PhotoReaderProgram(), fill});
+    return found != servers.running.end() ? static_cast<int>(found->second->Process()) : 0;
 }
 
 } // namespace tandolo

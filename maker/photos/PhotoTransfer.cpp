@@ -32,19 +32,42 @@ bool IsGivenFormat(QImage::Format format) {
 
 } // namespace
 
-QByteArray EncodeReadPhoto(const ReaderAnswer& read) {
+namespace {
+
+QByteArray Encode(const ReaderAnswer& read, bool withPixels) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << Version << read.problem.toUtf8() << read.note.toUtf8();
     const QImage& image = read.image;
     out << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
         << image.colorSpace().isValid();
+    if (!withPixels) {
+        return bytes;
+    }
     const qsizetype rowBytes = qsizetype{image.width()} * image.depth() / 8;
     for (int y = 0; y < image.height(); ++y) {
         out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)),
                          static_cast<int>(rowBytes));
     }
     return bytes;
+}
+
+} // namespace
+
+QByteArray EncodeReadPhoto(const ReaderAnswer& read) {
+    return Encode(read, true);
+}
+
+QByteArrayView ReadPhotoPixels(const QImage& image) {
+    const qsizetype rowBytes = qsizetype{image.width()} * image.depth() / 8;
+    if (image.isNull() || image.bytesPerLine() != rowBytes) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(image.constBits()), rowBytes * image.height()};
+}
+
+QByteArray EncodeReadPhotoHead(const ReaderAnswer& read) {
+    return Encode(read, ReadPhotoPixels(read.image).isEmpty());
 }
 
 std::optional<ReaderAnswer> DecodeReadPhoto(const QByteArray& bytes, PhotoUse use) {

@@ -14,6 +14,13 @@ namespace tandolo {
 // photo it decoded.
 QByteArray EncodeReadPhoto(const ReaderAnswer& read);
 
+// The same in two parts, so that the pixels need not be copied to be sent:
+// what comes before the pixels, and the pixels where the image holds its
+// rows one after the other (empty where it does not, or has none; the
+// encoding then holds them).
+QByteArray EncodeReadPhotoHead(const ReaderAnswer& read);
+QByteArrayView ReadPhotoPixels(const QImage& image);
+
 // The photo read, or nothing where the bytes are not what EncodeReadPhoto
 // gives for an image of the use's size: at most 80 x 80 for a picture, at
 // most WorkingPhotoSide a side for cutting.

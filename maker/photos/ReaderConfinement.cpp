@@ -1,6 +1,7 @@
 #include "maker/photos/ReaderConfinement.h"
 
 #include <cerrno>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -83,6 +84,20 @@ QString Filter() {
             problem = QString::fromLatin1(name);
             break;
         }
+    }
+    // A new process rather than a thread: glibc's fork is a clone without
+    // CLONE_THREAD, which the rule for fork above does not see. clone3
+    // passes its flags in memory a filter cannot read; it is refused as
+    // unknown, and glibc starts its threads with clone instead.
+    if (problem.isEmpty() &&
+        ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+                           SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) != 0) {
+        problem = QStringLiteral("clone");
+    }
+    if (problem.isEmpty() && ::seccomp_syscall_resolve_name("clone3") != __NR_SCMP_ERROR &&
+        ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), ::seccomp_syscall_resolve_name("clone3"),
+                           0) != 0) {
+        problem = QStringLiteral("clone3");
     }
     if (problem.isEmpty() && ::seccomp_load(filter) != 0) {
         problem = QStringLiteral("seccomp_load");

@@ -46,7 +46,7 @@ struct UprightPhoto {
 UprightPhoto ReadWorkingPhoto(const QString& photoPath);
 
 // Opens the photo here, a regular file of sane size, and has it decoded in a
-// photo reader process of its own (see PhotoReaderProcess.h): a decoder
+// photo reader's child of its own (see PhotoReaderProcess.h): a decoder
 // that crashes, hangs or runs out of memory costs this photo only, with the
 // message "„…“ ließ sich nicht lesen.".
 UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use);

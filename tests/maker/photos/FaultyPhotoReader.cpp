@@ -1,16 +1,19 @@
-// A photo reader that misbehaves as its photo's first word says, in the
-// bounds the real reader sets itself: the maker must come through each
-// misbehaviour with a refused photo, and the bounds must hold.
+// A photo reader that misbehaves as its photo's first word says, a server
+// like the real reader whose children misbehave in the bounds the real
+// reader's children are in: the maker must come through each misbehaviour
+// with a refused photo, and the bounds must hold.
 #include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderConfinement.h"
+#include "maker/photos/ReaderServer.h"
 
 #include <QByteArray>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -36,11 +39,9 @@ ReaderAnswer Picture() {
     return {picture, QString()};
 }
 
-} // namespace
-
 // Every way out is std::_Exit: the sanitizers' checks at exit would need the
 // files the reader may not open.
-int main(int argc, char* argv[]) {
+void Misbehave(PhotoUse use, const QString&) {
     char head[64] = {};
     const ssize_t got = ::read(STDIN_FILENO, head, sizeof head - 1);
     if (got <= 0) {
@@ -56,13 +57,16 @@ int main(int argc, char* argv[]) {
         std::_Exit(2);
     }
     *end = '\0';
-    if (!ConfineReader().isEmpty()) {
-        std::_Exit(3);
-    }
     const std::string what = word;
     if (what == "absturz") {
         __builtin_trap();
     } else if (what == "haengen") {
+        for (;;) {
+            ::pause();
+        }
+    } else if (what == "dienstende") {
+        // Ends the server that forked it, and with it itself.
+        ::kill(::getppid(), SIGKILL);
         for (;;) {
             ::pause();
         }
@@ -93,6 +97,19 @@ int main(int argc, char* argv[]) {
         char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
         ::execv("/bin/true", arguments);
         Say(errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "teilen") {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::_Exit(0);
+        }
+        Say(child > 0 ? "geöffnet" : errno == EPERM ? "verweigert" : "anders");
+    } else if (what == "faeden") {
+        // Threads stay allowed: the decoders start them.
+        bool ran = false;
+        std::thread([&ran] { ran = true; }).join();
+        if (ran) {
+            Answer(Picture());
+        }
     } else if (what == "muell") {
         const char garbage[] = "R\x01\x02\x03 kein Bild";
         std::_Exit(::write(STDOUT_FILENO, garbage, sizeof garbage) > 0 ? 0 : 1);
@@ -108,7 +125,7 @@ int main(int argc, char* argv[]) {
         // As a HEIF photo whose thumbnail has rows the decoder never wrote:
         // the picture read from it shows the fresh memory's fill, the photo
         // itself is whole.
-        const bool picture = argc > 1 && std::strcmp(argv[1], reader::PictureArgument) == 0;
+        const bool picture = use == PhotoUse::Picture;
         const char* fill = std::getenv("MALLOC_PERTURB_");
         ReaderAnswer read = Picture();
         if (picture) {
@@ -120,4 +137,10 @@ int main(int argc, char* argv[]) {
         Answer(read);
     }
     std::_Exit(0);
+}
+
+} // namespace
+
+int main() {
+    ServePhotoReads(&Misbehave, nullptr);
 }

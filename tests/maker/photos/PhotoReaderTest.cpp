@@ -83,18 +83,17 @@ TEST_F(PhotoReaderFault, CutsThePictureFromThePhotoWhereOnlyItsThumbnailIsDamage
     EXPECT_EQ(working.image.size(), QSize(400, 300));
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, PhotoReaderFault,
-                         ::testing::Values(Misbehaviour{"absturz", ""}, Misbehaviour{"haengen", ""},
-                                           Misbehaviour{"rechnen", ""},
-                                           Misbehaviour{"speicher", ""}, Misbehaviour{"muell", ""},
-                                           Misbehaviour{"falschegroesse", ""},
-                                           // The reader's own bounds: it may open nothing.
-                                           Misbehaviour{"oeffnen", "verweigert"},
-                                           Misbehaviour{"netz", "verweigert"},
-                                           Misbehaviour{"starten", "verweigert"}),
-                         [](const ::testing::TestParamInfo<Misbehaviour>& param) {
-                             return std::string(param.param.word);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Readers, PhotoReaderFault,
+    ::testing::Values(Misbehaviour{"absturz", ""}, Misbehaviour{"haengen", ""},
+                      Misbehaviour{"rechnen", ""}, Misbehaviour{"speicher", ""},
+                      Misbehaviour{"muell", ""}, Misbehaviour{"falschegroesse", ""},
+                      // The reader's own bounds: it may open nothing.
+                      Misbehaviour{"oeffnen", "verweigert"}, Misbehaviour{"netz", "verweigert"},
+                      Misbehaviour{"starten", "verweigert"}, Misbehaviour{"teilen", "verweigert"}),
+    [](const ::testing::TestParamInfo<Misbehaviour>& param) {
+        return std::string(param.param.word);
+    });
 
 TEST(PhotoReaderProgram, IsFoundBesideTheProgram) {
     qunsetenv("TANDOLO_FOTOLESER");

@@ -72,6 +72,69 @@ def _run_to_end(command, env, while_running=None):
     return wall, rusage
 
 
+def descendants(pid):
+    """The process's children, theirs and so on, from /proc/PID/task/TID/children."""
+    found = []
+    waiting = [pid]
+    while waiting:
+        parent = waiting.pop()
+        try:
+            tasks = os.listdir("/proc/%d/task" % parent)
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open("/proc/%d/task/%s/children" % (parent, task)) as children:
+                    waiting += [int(child) for child in children.read().split()]
+            except OSError:
+                pass
+        if parent != pid:
+            found.append(parent)
+    return found
+
+
+def rollup_kib(pid):
+    """The process's Rss, Pss and private pages (Private_Clean + Private_Dirty) from
+    /proc/PID/smaps_rollup, in KiB."""
+    fields = {}
+    with open("/proc/%d/smaps_rollup" % pid) as rollup:
+        for line in rollup:
+            parts = line.split()
+            if len(parts) == 3 and parts[2] == "kB":
+                fields[parts[0].rstrip(":")] = int(parts[1])
+    if "Pss" not in fields:
+        raise Failure("no Pss in /proc/%d/smaps_rollup" % pid)
+    return (fields["Rss"], fields["Pss"],
+            fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0))
+
+
+def run_measured_tree(command, env=None):
+    """run_measured, and the most memory the process and its descendants held at one
+    time, sampled every 10 ms, in two counts: the sum of their proportional set sizes
+    (each page shared with any other process of the machine divided among them), and
+    the sum of their private pages plus the shared pages of the one of them with the
+    most (the pages the maker, its reader and the reader's children share are the
+    same libraries, counted once). Gives wall seconds, processor seconds, ru_maxrss
+    and the two peaks in KiB. A short peak between two samples is missed, and
+    sampling costs the measured processes a little."""
+    most = [0, 0]
+
+    def sample(pid):
+        pss = private = shared = 0
+        for process in [pid] + descendants(pid):
+            try:
+                rss, proportional, own = rollup_kib(process)
+            except (OSError, Failure, KeyError):
+                continue  # ending: its memory is going
+            pss += proportional
+            private += own
+            shared = max(shared, rss - own)
+        most[0] = max(most[0], pss)
+        most[1] = max(most[1], private + shared)
+    wall, rusage = _run_to_end(command, env, sample)
+    return wall, rusage.ru_utime + rusage.ru_stime, rusage.ru_maxrss, most[0], most[1]
+
+
 def run_measured(command, env=None):
     """Runs a command to its end; gives its wall seconds, processor seconds (user +
     system) and peak resident memory in KiB. A failing command is a failure."""
