@@ -291,29 +291,7 @@ void DropServer(const ServerKey& key, const std::shared_ptr<Server>& gone) {
 // Hands the server a request for a photo with the files of its channels.
 bool Send(const Server& server, PhotoUse use, bool heif, const QString& photoPath,
           const std::array<int, reader::RequestFiles>& files) {
-    const QByteArray data = (heif ? reader::HeifPhoto : reader::OtherPhoto) +
-                            QByteArray(reader::UseArgument(use)) + '\0' +
-                            QFile::encodeName(photoPath);
-    if (data.size() > MaxRequestBytes) {
-        return false;
-    }
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * reader::RequestFiles)] = {};
-    iovec part{const_cast<char*>(data.constData()), static_cast<std::size_t>(data.size())};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int) * reader::RequestFiles);
-    std::memcpy(CMSG_DATA(header), files.data(), sizeof(int) * reader::RequestFiles);
-    ssize_t sent = -1;
-    do {
-        sent = ::sendmsg(server.Requests(), &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == data.size();
+    return reader::SendRequest(server.Requests(), reader::Request(use, heif, photoPath), files);
 }
 
 // Reads what is there without waiting; false at the end or on an error.
@@ -367,6 +345,35 @@ qint64 Now() {
 
 int LongestSide(PhotoUse use) {
     return UseOf(use).longestSide;
+}
+
+QByteArray reader::Request(PhotoUse use, bool heif, const QString& photoPath) {
+    return (heif ? HeifPhoto : OtherPhoto) + QByteArray(UseArgument(use)) + '\0' +
+           QFile::encodeName(photoPath);
+}
+
+bool reader::SendRequest(int socket, const QByteArray& request,
+                         const std::array<int, RequestFiles>& files) {
+    if (request.size() > MaxRequestBytes) {
+        return false;
+    }
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * RequestFiles)] = {};
+    iovec part{const_cast<char*>(request.constData()), static_cast<std::size_t>(request.size())};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int) * RequestFiles);
+    std::memcpy(CMSG_DATA(header), files.data(), sizeof(int) * RequestFiles);
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == request.size();
 }
 
 const char* reader::UseArgument(PhotoUse use) {

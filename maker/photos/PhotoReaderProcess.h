@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -92,6 +94,11 @@ inline constexpr int MostRequestBytes = 8192;
 inline constexpr const char* PictureArgument = "--bild";
 inline constexpr const char* CuttingArgument = "--zuschneiden";
 inline constexpr const char* PreviewArgument = "--vorschau";
+// A request for a photo: its kind, the use and the photo's name.
+QByteArray Request(PhotoUse use, bool heif, const QString& photoPath);
+// Sends a request with the files of its channels (at their places above)
+// over the server's socket; false where it did not go whole.
+bool SendRequest(int socket, const QByteArray& request, const std::array<int, RequestFiles>& files);
 // The argument that asks for the use, and the use an argument asks for.
 const char* UseArgument(PhotoUse use);
 std::optional<PhotoUse> UseOfArgument(const char* argument);

@@ -222,21 +222,8 @@ TEST(ReaderServerEnd, EndsWithTheMakersEndAndStopsItsChild) {
     files[reader::ErrorFile] = errors[1];
     files[reader::TurnFile] = replies[1];
     files[reader::EndFile] = end[1];
-    const QByteArray data =
-        reader::OtherPhoto + QByteArray(reader::PictureArgument) + '\0' + "foto.jpg";
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
-    iovec part{const_cast<char*>(data.constData()), static_cast<std::size_t>(data.size())};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof files);
-    std::memcpy(CMSG_DATA(header), files.data(), sizeof files);
-    ASSERT_EQ(::sendmsg(requests[0], &message, MSG_NOSIGNAL), data.size());
+    ASSERT_TRUE(reader::SendRequest(
+        requests[0], reader::Request(PhotoUse::Picture, false, QStringLiteral("foto.jpg")), files));
     for (const int fd : files) {
         ::close(fd);
     }
