@@ -1,6 +1,8 @@
 // tandolo-fotoleser: decodes photos for the picture maker, which starts it
 // once as a server and asks it for each photo (see PhotoReaderProcess.h).
 // Each photo is read in a child of its own, which ends with its answer.
+#include "maker/names/MemoDecoding.h"
+#include "maker/names/MemoTransfer.h"
 #include "maker/photos/HeifLibrary.h"
 #include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/PhotoTransfer.h"
@@ -54,8 +56,17 @@ void LoadDecoders() {
     }
 }
 
+// In the child, confined: a voice memo's word for a place's name.
+[[noreturn]] void ReadMemo() {
+    const QByteArray answer = reader::Answers + EncodeMemoSound(DecodeMemo(STDIN_FILENO));
+    std::_Exit(WriteAll(STDOUT_FILENO, answer.constData(), answer.size()) ? 0 : 6);
+}
+
 // In the child, confined.
 void ReadPhoto(PhotoUse use, const QString& photoPath) {
+    if (use == PhotoUse::VoiceMemo) {
+        ReadMemo();
+    }
     QFile photo;
     if (!photo.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered,
                     QFileDevice::DontCloseHandle)) {

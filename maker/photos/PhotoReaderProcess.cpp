@@ -329,6 +329,7 @@ constexpr ReadingUse ReadingUses[] = {
     {PhotoUse::Picture, PictureSide, reader::PictureArgument},
     {PhotoUse::Cutting, WorkingPhotoSide, reader::CuttingArgument},
     {PhotoUse::Preview, PreviewPhotoSide, reader::PreviewArgument},
+    {PhotoUse::VoiceMemo, 0, reader::MemoArgument},
 };
 
 const ReadingUse& UseOf(PhotoUse use) {
@@ -412,11 +413,12 @@ void SetPhotoReaderDeadline(std::chrono::milliseconds deadline) {
 
 namespace {
 
-// How a read in a server's child went: its answer, or that the server went
-// before it told how the child ended.
+// How a read in a server's child went: its answer (a memo's as it came),
+// or that the server went before it told how the child ended.
 struct Attempt {
     ReaderAnswer answer;
     bool serverGone = false;
+    std::optional<QByteArray> memo = {};
 };
 
 // The photo's end: the child's wait status from the server, a stop from us.
@@ -463,7 +465,8 @@ Attempt ReadOnce(const Server& server, QFile& photo, const QString& photoPath, P
     files[reader::EndFile] = end.theirs.Get();
     char head[256];
     const ssize_t got = ::pread(photo.handle(), head, sizeof head, 0);
-    const bool heif = got > 0 && IsHeifFile(QByteArray::fromRawData(head, got));
+    const bool heif =
+        got > 0 && use != PhotoUse::VoiceMemo && IsHeifFile(QByteArray::fromRawData(head, got));
     const bool sent = Send(server, use, heif, photoPath, files);
     answers.theirs.Close();
     errors.theirs.Close();
@@ -538,6 +541,9 @@ Attempt ReadOnce(const Server& server, QFile& photo, const QString& photoPath, P
         !overdue && ended.value_or(false) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && reply.startsWith(reader::Answers) && reply.size() <= MaxAnswerBytes) {
         const QByteArray body = QByteArray::fromRawData(reply.data() + 1, reply.size() - 1);
+        if (use == PhotoUse::VoiceMemo) {
+            return {failed, false, QByteArray(body.constData(), body.size())};
+        }
         if (std::optional<ReaderAnswer> read = DecodeReadPhoto(body, use)) {
             return {std::move(*read)};
         }
@@ -553,27 +559,40 @@ Attempt ReadOnce(const Server& server, QFile& photo, const QString& photoPath, P
 
 } // namespace
 
-ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUse use, int fill) {
+namespace {
+
+Attempt ReadWithServer(QFile& photo, const QString& photoPath, PhotoUse use, int fill) {
     const ServerKey key{PhotoReaderProgram(), fill};
+    const Attempt failed{ReaderAnswer{QImage(), QString()}};
     if (key.first.isEmpty()) {
-        return {QImage(), QString()};
+        return failed;
     }
     // A server that went, killed or crashed, is started anew once for the
     // photo; a child's own failure is the photo's.
     for (int attempt = 0;; ++attempt) {
         const std::shared_ptr<Server> server = RunningServer(key);
         if (!server || ::lseek(photo.handle(), 0, SEEK_SET) != 0) {
-            return {QImage(), QString()};
+            return failed;
         }
         Attempt read = ReadOnce(*server, photo, photoPath, use);
         if (!read.serverGone) {
-            return std::move(read.answer);
+            return read;
         }
         DropServer(key, server);
         if (attempt == 1) {
-            return std::move(read.answer);
+            return read;
         }
     }
+}
+
+} // namespace
+
+ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUse use, int fill) {
+    return std::move(ReadWithServer(photo, photoPath, use, fill).answer);
+}
+
+std::optional<QByteArray> ReadMemoInReaderProcess(QFile& memo, const QString& memoPath) {
+    return std::move(ReadWithServer(memo, memoPath, PhotoUse::VoiceMemo, 0).memo);
 }
 
 int PhotoReaderServer(int fill) {

@@ -12,8 +12,9 @@ namespace tandolo {
 
 // What a photo is read for: the picture of its default crop (80 x 80,
 // RGB888), the working copy to cut by hand, or the preview a parent chooses
-// photos by.
-enum class PhotoUse { Picture, Cutting, Preview };
+// photos by. A voice memo for a place's name (maker/names) is read by the
+// same reader, confined the same way.
+enum class PhotoUse { Picture, Cutting, Preview, VoiceMemo };
 
 // The longer side of the working copy of a photo cut by hand at most, so
 // that holding it costs a few megabytes whatever the photo's size.
@@ -50,6 +51,11 @@ struct ReaderAnswer {
 // of their own.
 ReaderAnswer ReadInReaderProcess(QFile& photo, const QString& photoPath, PhotoUse use,
                                  int fill = 0);
+
+// Reads a voice memo in the reader process as ReadInReaderProcess reads a
+// photo: gives the bytes of the reader's answer, untrusted (the memo's
+// decoder may have been taken over), or nothing where the reader failed.
+std::optional<QByteArray> ReadMemoInReaderProcess(QFile& memo, const QString& memoPath);
 
 // Where the reader is: the environment variable TANDOLO_FOTOLESER where set
 // (the tests' own readers), else beside the running program (the build
@@ -94,6 +100,7 @@ inline constexpr int MostRequestBytes = 8192;
 inline constexpr const char* PictureArgument = "--bild";
 inline constexpr const char* CuttingArgument = "--zuschneiden";
 inline constexpr const char* PreviewArgument = "--vorschau";
+inline constexpr const char* MemoArgument = "--aufnahme";
 // A request for a photo: its kind, the use and the photo's name.
 QByteArray Request(PhotoUse use, bool heif, const QString& photoPath);
 // Sends a request with the files of its channels (at their places above)

@@ -1,5 +1,6 @@
 #include "maker/wording/NameMessages.h"
 
+#include "maker/names/MemoTransfer.h"
 #include "maker/wording/Messages.h"
 
 #include <QLocale>
@@ -32,6 +33,46 @@ QString NameRefusalText(const QString& recordingPath, NameRefusal refusal, doubl
             .arg(what, SecondsText(std::max(std::ceil(seconds * 10.0) / 10.0, 1.9)),
                  SecondsText(MaxNameSeconds));
     }
+    }
+    return QString();
+}
+
+QString MemoProblemText(const QString& memoPath, const MemoProblem& problem) {
+    const QString memo = QuotedName(memoPath);
+    switch (problem.kind) {
+    case MemoProblemKind::None:
+        return QString();
+    case MemoProblemKind::NoMemo:
+        return QStringLiteral("Keine Aufnahme angegeben.");
+    case MemoProblemKind::NotFound:
+        return QStringLiteral("%1 wurde nicht gefunden.").arg(memo);
+    case MemoProblemKind::NotAFile:
+        return QStringLiteral("%1 ist keine Datei.").arg(memo);
+    case MemoProblemKind::FileTooLarge:
+        return QStringLiteral("%1 ist zu groß für eine Sprachaufnahme (mehr als %2 MB).")
+            .arg(memo, QString::number(MostMemoBytes >> 20));
+    case MemoProblemKind::Unopenable:
+        return QStringLiteral("%1 lässt sich nicht öffnen.").arg(memo);
+    case MemoProblemKind::Unreadable:
+        return QStringLiteral("%1 ist keine lesbare Tonaufnahme. Gelesen werden WAV, FLAC, "
+                              "Ogg Vorbis, Ogg Opus und MP3.")
+            .arg(memo);
+    case MemoProblemKind::M4a:
+        return QStringLiteral("%1 ist eine M4A-Aufnahme (AAC), wie viele Telefone sie "
+                              "speichern; diese Form kann tandolo-bilder nicht lesen. Als WAV, "
+                              "MP3 oder Ogg gespeichert (etwa mit der Aufnahme-App oder "
+                              "„ffmpeg -i AUFNAHME.m4a AUFNAHME.wav“) lässt sie sich verwenden.")
+            .arg(memo);
+    case MemoProblemKind::Damaged:
+        return QStringLiteral("%1 ist beschädigt oder unvollständig.").arg(memo);
+    case MemoProblemKind::TooLongMemo:
+        return QStringLiteral("%1 dauert länger als %2 Minuten; für einen Namen genügt eine "
+                              "Aufnahme von wenigen Sekunden.")
+            .arg(memo, QString::number(MostMemoSeconds / 60.0));
+    case MemoProblemKind::ReaderFailed:
+        return QStringLiteral("%1 ließ sich nicht lesen.").arg(memo);
+    case MemoProblemKind::Refused:
+        return NameRefusalText(memoPath, problem.refusal, problem.seconds);
     }
     return QString();
 }

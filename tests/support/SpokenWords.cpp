@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ebur128.h>
 #include <random>
+#include <sndfile.h>
 
 namespace tandolo::test {
 
@@ -76,6 +77,26 @@ Edges SilentEdges(std::span<const std::int16_t> samples) {
     }
     return {static_cast<double>(first) / WordRate,
             static_cast<double>(samples.size() - last) / WordRate};
+}
+
+bool WriteMemo(const std::string& path, std::span<const float> samples, int rate, int channels,
+               int format) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    std::vector<float> frames;
+    frames.reserve(samples.size() * static_cast<std::size_t>(channels));
+    for (const float sample : samples) {
+        frames.insert(frames.end(), static_cast<std::size_t>(channels), sample);
+    }
+    const auto count = static_cast<sf_count_t>(samples.size());
+    const bool written = sf_writef_float(file, frames.data(), count) == count;
+    return sf_close(file) == 0 && written;
 }
 
 } // namespace tandolo::test

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tandolo::test {
@@ -37,5 +38,10 @@ struct Edges {
     double after;
 };
 Edges SilentEdges(std::span<const std::int16_t> samples);
+
+// Writes mono samples as a memo with libsndfile in `format` (SF_FORMAT_...),
+// the same sound in each of `channels`. False where libsndfile could not.
+bool WriteMemo(const std::string& path, std::span<const float> samples, int rate, int channels,
+               int format);
 
 } // namespace tandolo::test
