@@ -2,6 +2,8 @@
 
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
+#include "maker/microphone/Microphone.h"
+#include "maker/names/MemoImport.h"
 #include "maker/photos/PhotoFolder.h"
 #include "maker/picture/PhotoConversion.h"
 #include "maker/places/FolderLock.h"
@@ -9,6 +11,10 @@
 #include "maker/places/PlaceEdits.h"
 #include "maker/places/PlaceFilling.h"
 #include "maker/wording/Messages.h"
+#include "maker/wording/NameMessages.h"
+#include "names/NamePlaces.h"
+#include "names/NameWriter.h"
+#include "picturefiles/FileErrorText.h"
 #include "picturefiles/OwnPicturesFolder.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PicturePlaces.h"
@@ -52,6 +58,7 @@ QString Help() {
     return QStringLiteral(
                "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n"
                "        tandolo-bilder [-o ORDNER] FOTO-ORDNER...\n"
+               "        tandolo-bilder [-o ORDNER] --name PLATZ [AUFNAHME]\n"
                "\n"
                "Macht aus Fotos eigene Bilder für Tandolo. Jedes Foto wird nach seiner\n"
                "EXIF-Angabe aufgerichtet, auf das größte Quadrat in seiner Mitte\n"
@@ -65,7 +72,16 @@ QString Help() {
                "Namen geordnet. Sie füllen die Plätze a bis z der Reihe nach; für ein Foto,\n"
                "das nicht geht, kommt das nächste. Übrige Fotos werden nur gezählt.\n"
                "\n"
+               "Mit --name bekommt der Platz PLATZ (a bis z) einen gesprochenen Namen, den\n"
+               "das Spiel sagt, wenn das Paar gefunden ist: aus der Sprachaufnahme AUFNAHME\n"
+               "(WAV, FLAC, Ogg Vorbis, Ogg Opus oder MP3) oder, ohne sie, vom Mikrofon\n"
+               "aufgenommen, bis das Wort zu Ende ist (höchstens 4 Sekunden). Die Stille davor\n"
+               "und danach wird abgeschnitten und die Lautstärke an die anderen Namen\n"
+               "angeglichen; das Wort darf höchstens 1,8 Sekunden dauern. Der Name wird als\n"
+               "Picturea.wav bis Picturez.wav neben den Bildern gespeichert.\n"
+               "\n"
                "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
+               "  --name PLATZ dem Platz PLATZ (a bis z) einen Namen geben\n"
                "  -h, --help   diese Hilfe zeigen\n"
                "  --spielen    Tandolo im Ordner der eigenen Bilder starten, sonst in dem\n"
                "               mitgelieferten (so startet es der Menüeintrag des Spiels)\n"
@@ -74,8 +90,8 @@ QString Help() {
                "Ohne Argumente öffnet sich das Fenster zum Auswählen der Fotos.\n"
                "\n"
                "Rückgabewert: 0, wenn alle Fotos gespeichert wurden (bei einem Ordner: wenn\n"
-               "jeder Platz ein Foto bekam oder keines fehlschlug); 1, wenn eines oder\n"
-               "mehrere nicht; 2 bei falschem Aufruf.\n")
+               "jeder Platz ein Foto bekam oder keines fehlschlug), bei --name: wenn der Name\n"
+               "gespeichert wurde; 1, wenn eines oder mehrere nicht; 2 bei falschem Aufruf.\n")
         .arg(MotifPlaces)
         .arg(folder.isEmpty() ? QStringLiteral("kein Bilder-Ordner bekannt") : folder)
         .arg(PhotoNamePatterns().join(u' '));
@@ -93,6 +109,80 @@ void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QStr
                                                     PhotoCrop{}};
     }
     WritePictureSources(folder, sources);
+}
+
+// The folder a call writes into, or a wrong call's problem.
+std::optional<QString> TargetFolder(const MakerCall& call, QString& problem) {
+    const QString folder = call.folder.value_or(OwnPicturesFolder());
+    if (folder.isEmpty()) {
+        problem = QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben.");
+        return std::nullopt;
+    }
+    if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
+        problem = QStringLiteral("„%1“ ist kein Ordner.").arg(folder);
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// The name of a place from a memo or the microphone, saved beside its
+// picture.
+int RunNameCommand(const MakerCall& call) {
+    if (call.photos.size() > 1) {
+        return WrongCall(QStringLiteral("Nach --name PLATZ steht höchstens eine Aufnahme."));
+    }
+    QString problem;
+    const std::optional<QString> folder = TargetFolder(call, problem);
+    if (!folder) {
+        return WrongCall(problem);
+    }
+    const auto refused = [](const QString& why) {
+        Complain(why);
+        Complain(QStringLiteral("Nichts wurde gespeichert."));
+        return ExitSomeFailed;
+    };
+    LevelledName name;
+    const QString memo = call.photos.isEmpty() ? QString() : call.photos.front();
+    if (!memo.isEmpty()) {
+        ImportedName imported = ImportMemo(memo);
+        if (imported.problem.kind != MemoProblemKind::None) {
+            return refused(MemoProblemText(memo, imported.problem));
+        }
+        name = std::move(imported.name);
+    } else {
+        if (const MicrophoneProblem microphone = CheckMicrophone();
+            microphone != MicrophoneProblem::None) {
+            return refused(MicrophoneProblemText(microphone));
+        }
+        Print(stdout, QStringLiteral("Bitte jetzt den Namen für %1 sagen …\n")
+                          .arg(PlaceName(call.namePlace)));
+        const MicrophoneRecording recording = RecordWord();
+        if (recording.problem != MicrophoneProblem::None) {
+            return refused(MicrophoneProblemText(recording.problem));
+        }
+        name = LevelName(recording.samples);
+        if (name.refusal != NameRefusal::None) {
+            return refused(NameRefusalText(QString(), name.refusal, name.seconds));
+        }
+    }
+    const FolderLock lock(*folder);
+    if (!lock.Held()) {
+        return refused(lock.Problem());
+    }
+    const QString target =
+        QDir(*folder).filePath(QString::fromStdString(NameFileName(call.namePlace)));
+    if (!QDir().mkpath(*folder)) {
+        return refused(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.")
+                           .arg(QDir::toNativeSeparators(*folder)));
+    }
+    if (const int error = WriteNameFile(QFile::encodeName(target).toStdString(), name.samples);
+        error != 0) {
+        return refused(QStringLiteral("„%1“ wurde nicht gespeichert: %2")
+                           .arg(QDir::toNativeSeparators(target), FileErrorText(error, *folder)));
+    }
+    Print(stdout, QStringLiteral("%1 → %2\n")
+                      .arg(memo.isEmpty() ? QStringLiteral("Mikrofon") : memo, target));
+    return ExitSuccess;
 }
 
 } // namespace
@@ -124,6 +214,19 @@ MakerCall ParseCall(const QStringList& arguments) {
             call.problem = QStringLiteral("--spielen steht allein, ohne Fotos und andere Angaben: "
                                           "tandolo-bilder --spielen");
             return call;
+        } else if (argument == QStringLiteral("--name")) {
+            if (call.namePlace != 0) {
+                call.problem = QStringLiteral("--name darf nur einmal angegeben werden.");
+                return call;
+            }
+            const QString place = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+            if (place.size() != 1 || place[0] < u'a' || place[0] > u'z') {
+                call.problem = QStringLiteral("Nach --name fehlt der Platz: ein Buchstabe von a "
+                                              "bis z, etwa „--name c“.");
+                return call;
+            }
+            call.namePlace = FirstMotifPlace + (place[0].unicode() - u'a');
+            ++i;
         } else if (argument == QStringLiteral("-o")) {
             if (call.folder) {
                 call.problem = QStringLiteral("-o darf nur einmal angegeben werden.");
@@ -157,6 +260,9 @@ int RunCommandLine(const MakerCall& call) {
         Print(stdout, Help());
         return ExitSuccess;
     }
+    if (call.namePlace != 0) {
+        return RunNameCommand(call);
+    }
     if (call.photos.isEmpty()) {
         return WrongCall(QStringLiteral("Keine Fotos angegeben."));
     }
@@ -169,14 +275,12 @@ int RunCommandLine(const MakerCall& call) {
                              .arg(call.photos.size())
                              .arg(MotifPlaces));
     }
-    const QString folder = call.folder.value_or(OwnPicturesFolder());
-    if (folder.isEmpty()) {
-        return WrongCall(
-            QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
+    QString wrong;
+    const std::optional<QString> target = TargetFolder(call, wrong);
+    if (!target) {
+        return WrongCall(wrong);
     }
-    if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
-        return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
-    }
+    const QString& folder = *target;
     const FolderLock lock(folder);
     if (!lock.Held()) {
         Complain(lock.Problem());

@@ -13,6 +13,9 @@ struct MakerCall {
     bool help = false;
     std::optional<QString> folder;
     QStringList photos;
+    int namePlace = 0; // --name PLATZ: the place 1..26 a name is for
+    // The recording for the name, or empty to record from the microphone:
+    // then AUFNAHME, the one file after --name, is in photos.
     QString problem; // a wrong call, in German
 };
 
@@ -20,6 +23,11 @@ struct MakerCall {
 // name first. The one place that knows the program's options.
 MakerCall ParseCall(const QStringList& arguments);
 
+// tandolo-bilder [-o FOLDER] --name PLACE [RECORDING]: takes the recording,
+// or records from the default microphone, as the spoken name of a place and
+// saves it beside the pictures (names/NamePlaces.h). 0 saved, 1 refused, 2 a
+// wrong call.
+//
 // tandolo-bilder [-o FOLDER] PHOTO...: converts the photos in the order given
 // into Picturea.bmp, Pictureb.bmp, ... in FOLDER (by default the own-pictures
 // folder). Needs no display. Returns the exit status: 0 when every photo was

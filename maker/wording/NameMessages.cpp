@@ -77,4 +77,28 @@ QString MemoProblemText(const QString& memoPath, const MemoProblem& problem) {
     return QString();
 }
 
+QString MicrophoneProblemText(MicrophoneProblem problem) {
+    const QString fromFile =
+        QStringLiteral("Eine Sprachaufnahme aus einer Datei lässt sich trotzdem verwenden.");
+    switch (problem) {
+    case MicrophoneProblem::None:
+        return QString();
+    case MicrophoneProblem::NoSoundServer:
+        return QStringLiteral("Aufnehmen geht nicht: Kein Tondienst (PulseAudio oder PipeWire) "
+                              "antwortet. %1")
+            .arg(fromFile);
+    case MicrophoneProblem::NoMicrophone:
+        return QStringLiteral("Aufnehmen geht nicht: Es ist kein Mikrofon angeschlossen oder "
+                              "eingeschaltet. %1")
+            .arg(fromFile);
+    case MicrophoneProblem::Failed:
+        break;
+    }
+    return QStringLiteral("Die Aufnahme vom Mikrofon ist fehlgeschlagen.");
+}
+
+QString NameSavedText(int place) {
+    return QStringLiteral("%1 hat jetzt einen Namen.").arg(PlaceName(place));
+}
+
 } // namespace tandolo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "maker/microphone/Microphone.h"
 #include "maker/names/MemoImport.h"
 #include "maker/names/NameLevelling.h"
 
@@ -16,6 +17,13 @@ QString NameRefusalText(const QString& recordingPath, NameRefusal refusal, doubl
 
 // Why a voice memo gave no name, naming it.
 QString MemoProblemText(const QString& memoPath, const MemoProblem& problem);
+
+// Why nothing can be recorded from the microphone; where importing a memo
+// still works, it says so.
+QString MicrophoneProblemText(MicrophoneProblem problem);
+
+// A name saved for a place: "Platz c hat jetzt einen Namen."
+QString NameSavedText(int place);
 
 // A length in seconds as a German reader writes it: "1,8 Sekunden".
 QString SecondsText(double seconds);

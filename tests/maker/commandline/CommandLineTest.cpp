@@ -1,11 +1,15 @@
 // tandolo-bilder from a terminal: run as a program, without a display.
 #include "maker/places/FolderLock.h"
 #include "maker/wording/Messages.h"
+#include "names/NameFile.h"
+#include "names/NameFormat.h"
+#include "names/NameWriter.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/OrdinaryUser.h"
 #include "support/PhotoFiles.h"
 #include "support/RealisticPhotos.h"
 #include "support/SolidPicture.h"
+#include "support/SpokenWords.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -13,6 +17,7 @@
 #include <QStandardPaths>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +252,36 @@ const CallCase CallCases[] = {
      2,
      "",
      "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
+    {"nameWithoutPlace",
+     {"-o", "Ziel", "--name"},
+     2,
+     "",
+     "tandolo-bilder: Nach --name fehlt der Platz: ein Buchstabe von a bis z"},
+    {"nameOfNoPlace",
+     {"-o", "Ziel", "--name", "ä", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: Nach --name fehlt der Platz"},
+    {"nameOfTheBack",
+     {"-o", "Ziel", "--name", "0", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: Nach --name fehlt der Platz"},
+    {"nameTwice",
+     {"-o", "Ziel", "--name", "a", "--name", "b", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: --name darf nur einmal angegeben werden.\n"},
+    {"nameWithTwoRecordings",
+     {"-o", "Ziel", "--name", "a", "rot.png", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: Nach --name PLATZ steht höchstens eine Aufnahme.\n"},
+    {"nameIntoAFile",
+     {"-o", "rot.png", "--name", "a", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
 };
 
 class Call : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
@@ -384,6 +419,63 @@ TEST_F(CommandLine, AFullDiskIsNamedAndThePicturesThatFitAreKept) {
     EXPECT_EQ(outcome.out,
               QStringLiteral("rot.png → Ziel/Picturea.bmp\n.tandolo-fotos.json\nPicturea.bmp\n"))
         << "no temporary file is left";
+}
+
+// A voice memo given for a place: its name saved beside the pictures, cut
+// and levelled; the place's picture untouched.
+TEST_F(CommandLine, SavesAMemoAsThePlacesNameBesideItsPicture) {
+    ASSERT_EQ(WritePicture(Solid(Green, {80, 80}), Path("Ziel"), 3), QString());
+    const QByteArray picture = test::ReadFile(Path("Ziel/Picturec.bmp"));
+    ASSERT_TRUE(test::WriteMemo(Path("Oma.flac").toStdString(),
+                                test::Recording(1.0, 0.7, 1.5, -30.0, 44100), 44100, 2,
+                                SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    const Outcome outcome = Run({"-o", "Ziel", "--name", "c", "Oma.flac"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.err, QString());
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Oma.flac → Ziel/Picturec.wav")))
+        << outcome.out.toStdString();
+    const NameSound name = ReadNameFile(Path("Ziel/Picturec.wav").toStdString());
+    ASSERT_TRUE(name.Ok()) << name.problem;
+    EXPECT_NEAR(static_cast<double>(name.samples.size()) / NameSampleRate, 0.7, 0.3);
+    const test::Loudness loudness = test::MeasureLoudness(name.samples);
+    EXPECT_NEAR(loudness.integrated, -19.0, 1.5);
+    EXPECT_LE(loudness.truePeak, -1.0);
+    EXPECT_EQ(test::ReadFile(Path("Ziel/Picturec.bmp")), picture);
+    EXPECT_EQ(QDir(Path("Ziel")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Picturec.bmp", "Picturec.wav"}));
+}
+
+// A memo refused leaves the place's name as it was, and says why, naming it.
+TEST_F(CommandLine, ARefusedMemoWritesNothingAndSaysWhyNamingIt) {
+    const std::vector<std::int16_t> old(4800, 1000);
+    MakeFolder("Ziel");
+    ASSERT_EQ(WriteNameFile(Path("Ziel/Picturea.wav").toStdString(), old), 0);
+    const QByteArray before = test::ReadFile(Path("Ziel/Picturea.wav"));
+    ASSERT_TRUE(test::WriteMemo(Path("lang.wav").toStdString(),
+                                test::Recording(0.2, 2.5, 0.2, -20.0, 48000), 48000, 1,
+                                SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(test::WriteMemo(Path("kaputt.wav").toStdString(),
+                                test::Recording(0.2, 1.0, 0.2, -20.0, 48000), 48000, 1,
+                                SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    QFile damaged(Path("kaputt.wav"));
+    ASSERT_TRUE(damaged.resize(damaged.size() / 3));
+    const struct {
+        const char* memo;
+        const char* said;
+    } memos[] = {{"lang.wav", "Das Wort in „lang.wav“ dauert"},
+                 {"kaputt.wav", "„kaputt.wav“ ist beschädigt oder unvollständig."},
+                 {"fehlt.mp3", "„fehlt.mp3“ wurde nicht gefunden."}};
+    for (const auto& memo : memos) {
+        const Outcome outcome = Run({"-o", "Ziel", "--name", "a", memo.memo});
+        EXPECT_EQ(outcome.exitCode, 1) << memo.memo;
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("tandolo-bilder: ") +
+                                           QString::fromUtf8(memo.said)))
+            << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("Nichts wurde gespeichert.")));
+        EXPECT_EQ(test::ReadFile(Path("Ziel/Picturea.wav")), before) << memo.memo;
+        EXPECT_EQ(QDir(Path("Ziel")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"Picturea.wav"}));
+    }
 }
 
 } // namespace

@@ -54,13 +54,15 @@ play       the game played from screenshots: Looks (.of(region), .motif(shot, n)
 closing    CLOSES: name -> scenario(program, pictures), the game closed mid-game, in
            the pause after a pair, at the end box and at a parents' page, each
            expected to end cleanly; the same on every display.
-sound      SoundServer(work_dir, silence): with-block private PulseAudio with a null
-           sink, .client (its clients' environment), .samples(), .hang(), .resume();
+sound      SoundServer(work_dir, silence, microphone): with-block private PulseAudio
+           with a null sink and, where asked, a pipe source as the default microphone,
+           .client (its clients' environment), .samples(), .hang(), .resume(),
+           .recording_streams(); Microphone(server).say(samples) speaks into it;
            Recorder(server).sounds() -> [(start on time.monotonic(), length)].
 home       make_home(parent, pictures), write_user_dirs(home, pictures),
            own_pictures_folder(home, pictures).
 scenarios  Stage(name, evidence): scratch folder, .xserver(), .display(d), .sound_server(),
-           .recorder(s), .program(display, ...), .process(cmd, log), .enter(cm),
+           .recorder(s), .microphone(s), .program(display, ...), .process(cmd, log), .enter(cm),
            .at_end(f), .folder(name); all stopped at its end, evidence kept on
            failure. main(doc, scenarios, add_arguments) / run(...): the runner
            (exit 0, 1, SKIPPED = 77); step(text) as in processes.

@@ -15,7 +15,7 @@ import traceback
 
 from .processes import Failure, Skip, start_process, step, stop_process
 from .program import Program
-from .sound import Recorder, SoundServer
+from .sound import Microphone, Recorder, SoundServer
 from .xserver import XServer
 
 __all__ = ["SKIPPED", "Stage", "main", "run", "step"]
@@ -76,8 +76,11 @@ class Stage:
     def xserver(self):
         return self.display(XServer(self.temp))
 
-    def sound_server(self, silence=True):
-        return self.enter(SoundServer(self.temp, silence))
+    def sound_server(self, silence=True, microphone=False):
+        return self.enter(SoundServer(self.temp, silence, microphone))
+
+    def microphone(self, server):
+        return self.enter(Microphone(server))
 
     def recorder(self, server):
         return self.enter(Recorder(server))

@@ -12,6 +12,8 @@ from .processes import Failure, need_tools, run_tool, start_process, stop_proces
 
 RATE = 16000
 SINK = "tandolo_test"
+MICROPHONE = "tandolo_microphone"
+MICROPHONE_RATE = 48000
 # Samples louder than this are sound; the silent stream gives exact zeros.
 LOUD = 300
 # Loud samples less than this far apart belong to one sound.
@@ -24,7 +26,8 @@ class SoundServer:
     recording of its monitor is a time. Its clients get client (a Program given
     sound=server does)."""
 
-    def __init__(self, work_dir, silence=True):
+    def __init__(self, work_dir, silence=True, microphone=False):
+        self.with_microphone = microphone
         self.dir = os.path.join(work_dir, "pulse")
         os.makedirs(self.dir, mode=0o700)
         self.socket = os.path.join(self.dir, "native")
@@ -61,10 +64,17 @@ class SoundServer:
                    "--high-priority=false", "--log-target=stderr",
                    "-L", "module-null-sink sink_name=%s" % SINK,
                    "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket]
+        if self.with_microphone:
+            # The default microphone: a pipe the test speaks into (Microphone).
+            command += ["-L", "module-pipe-source source_name=%s file=%s format=s16le "
+                        "rate=%d channels=1" % (MICROPHONE, self.microphone_pipe(),
+                                                MICROPHONE_RATE)]
         self.process = start_process(command, env=self.env(), log_path=self.log_path)
         try:
             if not wait_until(self.answers, 15, 0.1):
                 raise Failure("the private PulseAudio server did not start: " + self.log())
+            if self.with_microphone:
+                run_tool(["pactl", "set-default-source", MICROPHONE], env=self.env())
             if not self.with_silence:
                 return self
             # A silent stream with a short latency: the sink renders in small
@@ -89,6 +99,14 @@ class SoundServer:
                                 timeout=10, check=False)
         return result.returncode == 0
 
+    def microphone_pipe(self):
+        return os.path.join(self.dir, "microphone")
+
+    def recording_streams(self):
+        """How many streams record from the server's sources."""
+        output = run_tool(["pactl", "list", "source-outputs", "short"], env=self.env()).decode()
+        return len([line for line in output.splitlines() if line.strip()])
+
     def log(self):
         with open(self.log_path, "rb") as log:
             return log.read().decode(errors="replace")[-2000:]
@@ -110,6 +128,57 @@ class SoundServer:
             self.resume()
         stop_process(self.silence)
         stop_process(self.process)
+
+
+class Microphone:
+    """Speaks into the server's pipe microphone: silence in real time for as long as
+    it runs, and a clip (16-bit samples at MICROPHONE_RATE) when told to say it. The
+    pipe source gives nothing while no one writes, so the silence keeps it going."""
+
+    STEP = MICROPHONE_RATE // 100
+
+    def __init__(self, server):
+        self.server = server
+        self.pending = array.array("h")
+        self.lock = threading.Lock()
+        self.running = True
+        self.thread = None
+        self.pipe = None
+
+    def __enter__(self):
+        self.pipe = open(self.server.microphone_pipe(), "wb", buffering=0)
+        self.thread = threading.Thread(target=self.feed, daemon=True)
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.running = False
+        if self.thread is not None:
+            self.thread.join(5)
+        self.pipe.close()
+
+    def say(self, samples):
+        with self.lock:
+            self.pending.extend(samples)
+
+    def feed(self):
+        start = time.monotonic()
+        sent = 0
+        while self.running:
+            with self.lock:
+                chunk = self.pending[:self.STEP]
+                del self.pending[:self.STEP]
+            chunk.extend([0] * (self.STEP - len(chunk)))
+            if sys.byteorder != "little":
+                chunk.byteswap()
+            try:
+                self.pipe.write(chunk.tobytes())
+            except OSError:
+                return
+            sent += self.STEP
+            ahead = start + sent / MICROPHONE_RATE - time.monotonic()
+            if ahead > 0:
+                time.sleep(ahead)
 
 
 class Recorder:
