@@ -8,7 +8,6 @@
 #include <optional>
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <span>
 #include <string>
 
 namespace tandolo {
@@ -16,12 +15,9 @@ namespace tandolo {
 namespace {
 
 constexpr const char* LibraryName = "libpulse-simple.so.0";
-// Written in small pieces, so that a name is cut off within one of them.
-constexpr std::size_t PieceMilliseconds = 10;
-// What the server holds ahead of what it plays: enough for a busy machine,
-// short enough that a name cut off stops at once.
-constexpr std::uint32_t BufferMilliseconds = 60;
 constexpr auto BellPoll = std::chrono::milliseconds(5);
+// How often a name being played looks whether it is to be cut off.
+constexpr pa_usec_t PlayingPollMicroseconds = 10'000;
 
 template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
     void* symbol = dlsym(library, name);
@@ -171,27 +167,31 @@ void NameVoice::Work(const std::shared_ptr<Shared>& shared) {
             shared->ReportOnce(pulse.problem);
         } else if (!shared->CutOff(request.number)) {
             const pa_sample_spec spec{PA_SAMPLE_S16LE, request.rate, 1};
-            const std::uint32_t bytesPerSecond = request.rate * 2;
-            const pa_buffer_attr buffer{
-                static_cast<std::uint32_t>(-1), bytesPerSecond * BufferMilliseconds / 1000,
-                static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                static_cast<std::uint32_t>(-1)};
+            // The server holds the whole name, at most two seconds, from the
+            // start: it starts at once, and a busy machine cannot break it up.
+            const auto bytes =
+                static_cast<std::uint32_t>(request.samples.size() * sizeof(std::int16_t));
+            const pa_buffer_attr buffer{static_cast<std::uint32_t>(-1), bytes, bytes,
+                                        static_cast<std::uint32_t>(-1),
+                                        static_cast<std::uint32_t>(-1)};
             int error = 0;
             pa_simple* stream = pulse.open(nullptr, "Tandolo", PA_STREAM_PLAYBACK, nullptr, "Name",
                                            &spec, nullptr, &buffer, &error);
             if (stream == nullptr) {
                 shared->ReportOnce(pulse.describe(error));
             } else {
-                const std::size_t piece = request.rate * PieceMilliseconds / 1000;
-                std::span<const std::int16_t> rest(request.samples);
-                bool failed = false;
-                while (!rest.empty() && !failed && !shared->CutOff(request.number)) {
-                    const std::size_t count = std::min(piece, rest.size());
-                    failed =
-                        pulse.write(stream, rest.data(), count * sizeof(std::int16_t), &error) < 0;
-                    rest = rest.subspan(count);
+                bool failed = pulse.write(stream, request.samples.data(), bytes, &error) < 0;
+                // Until all but the server's own latency has played, a newer
+                // name or the program's end may cut it off; then the drain
+                // waits for the rest.
+                const Clock::time_point end =
+                    Clock::now() + std::chrono::microseconds(static_cast<std::int64_t>(
+                                       request.samples.size() * 1'000'000 / request.rate));
+                while (!failed && !shared->CutOff(request.number) && Clock::now() < end) {
+                    std::this_thread::sleep_for(std::min<Clock::duration>(
+                        end - Clock::now(), std::chrono::microseconds(PlayingPollMicroseconds)));
                 }
-                if (!failed && rest.empty()) {
+                if (!failed && !shared->CutOff(request.number)) {
                     heard = pulse.drain(stream, &error) >= 0;
                 } else if (!failed) {
                     pulse.flush(stream, &error);
