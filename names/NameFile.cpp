@@ -168,8 +168,9 @@ NameSound ReadNameFile(const std::string& path) {
         ::close(fd);
         return Refused(problem);
     }
-    // Never more than one byte past the limit, should the file grow meanwhile.
-    std::vector<std::uint8_t> bytes(MaxNameFileBytes + 1);
+    // One byte more than the size found, which tells a file that grows
+    // meanwhile; never more than one byte past the limit.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
@@ -186,8 +187,8 @@ NameSound ReadNameFile(const std::string& path) {
         filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (filled > MaxNameFileBytes) {
-        return Refused("file too large");
+    if (filled == bytes.size()) {
+        return Refused("file changed while read");
     }
     return ParseNameFile(std::span(bytes.data(), filled));
 }

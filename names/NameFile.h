@@ -27,7 +27,7 @@ NameSound ParseNameFile(std::span<const std::uint8_t> bytes);
 
 // Reads a name file, whatever the path names: anything but a regular file of
 // at most MaxNameFileBytes is refused before it is read, without waiting on a
-// FIFO or device, and no more than one byte past the limit is ever read.
+// FIFO or device, and no more than one byte past its size is ever read.
 NameSound ReadNameFile(const std::string& path);
 
 } // namespace tandolo

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
-    qt6-translations-l10n libxcb1-dev libcanberra-dev
+    qt6-translations-l10n libxcb1-dev libcanberra-dev libpulse-dev
     libgtest-dev librapidcheck-dev
     libheif1 libheif-dev libheif-examples
     xvfb xdotool x11-utils imagemagick python3
@@ -19,7 +19,7 @@ packages=(
     xserver-xorg-core xserver-xorg-video-dummy openbox
     clang-14 libclang-rt-14-dev
     libseccomp-dev
-    libebur128-dev libsndfile1-dev libpulse-dev ffmpeg
+    libebur128-dev libsndfile1-dev ffmpeg
 )
 
 missing=()

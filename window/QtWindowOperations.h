@@ -4,6 +4,9 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +16,7 @@ class QWidget;
 namespace tandolo {
 
 class Bell;
+class NameVoice;
 class PictureField;
 class PictureLoader;
 class TickTimer;
@@ -36,6 +40,7 @@ class QtWindowOperations final : public WindowOperations {
 public:
     // Without a bell, turns end with the window system's plain beep.
     QtWindowOperations(const WindowControls& controls, PictureLoader& loader, Bell* bell = nullptr);
+    ~QtWindowOperations() override;
 
     Field& FieldByNumber(std::int16_t n) override;
     void SetFieldPicture(Field& field, const std::string& fileName) override;
@@ -52,6 +57,8 @@ public:
     void ShowMessageBox(const std::string& text, std::int16_t style,
                         const std::string& title) override;
     void SystemBeep() override;
+    bool SayName(std::int16_t motif) override;
+    void WaitForName() override;
     float ClockSeconds() override;
     void SleepMilliseconds(std::int32_t milliseconds) override;
 
@@ -71,6 +78,9 @@ private:
     WindowControls controls_;
     PictureLoader& loader_;
     Bell* bell_;
+    // Made when the first name is said.
+    std::unique_ptr<NameVoice> voice_;
+    std::set<std::string> reportedNames_;
     std::map<Label, std::uint32_t> foreColors_;
     std::map<Label, std::uint32_t> backColors_;
     bool boxesEnded_ = false;
