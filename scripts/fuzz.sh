@@ -7,17 +7,20 @@
 #          tests/fuzz/PhotoFuzzer.cpp
 #   name: the game's reader of the places' spoken names,
 #         tests/fuzz/NameFuzzer.cpp
+#   memo: the picture maker's voice memos as its photo reader decodes them,
+#         tests/fuzz/MemoFuzzer.cpp
 #
-#   scripts/fuzz.sh [SECONDS] [--target bitmap|photo|name] [--fuzzer PROGRAM]
+#   scripts/fuzz.sh [SECONDS] [--target bitmap|photo|name|memo] [--fuzzer PROGRAM]
 #                   [--work DIR] [--pictures DIR] [--bmpsuite DIR]
 #
 # Without --fuzzer it builds the targets with clang++-14 into build-fuzz/, and
 # for the bitmaps without --pictures the shipped picture set as well. Seeds:
 # for the bitmaps the shipped pictures, the BMP suite beside the repository
 # and tests/fuzz/regressions; for the photos tests/fuzz/photo-seeds and
-# tests/fuzz/photo-regressions; for the names tests/fuzz/name-seeds. In the
-# work folder (default build-fuzz/run, build-fuzz/run-photo or
-# build-fuzz/run-name) corpus/ collects the inputs found
+# tests/fuzz/photo-regressions; for the names tests/fuzz/name-seeds; for the
+# memos tests/fuzz/memo-seeds. In the work folder (default build-fuzz/run,
+# build-fuzz/run-photo, build-fuzz/run-name or build-fuzz/run-memo) corpus/
+# collects the inputs found
 # so far, so a later run goes on from there, and findings/ the inputs that
 # broke a property. Turn each finding into a small file in the regressions
 # folder, made by its make.py for the photos; the tests replay those in every
@@ -43,7 +46,7 @@ while [ $# -gt 0 ]; do
     --pictures) pictures=$2 ;;
     --bmpsuite) bmpsuite=$2 ;;
     *)
-        echo "usage: $0 [SECONDS] [--target bitmap|photo|name] [--fuzzer PROGRAM] [--work DIR]" \
+        echo "usage: $0 [SECONDS] [--target bitmap|photo|name|memo] [--fuzzer PROGRAM] [--work DIR]" \
             "[--pictures DIR] [--bmpsuite DIR]" >&2
         exit 2
         ;;
@@ -55,8 +58,9 @@ case $target in
 bitmap) work=${work:-$root/build-fuzz/run} ;;
 photo) work=${work:-$root/build-fuzz/run-photo} ;;
 name) work=${work:-$root/build-fuzz/run-name} ;;
+memo) work=${work:-$root/build-fuzz/run-memo} ;;
 *)
-    echo "fuzz.sh: no target $target (bitmap, photo or name)" >&2
+    echo "fuzz.sh: no target $target (bitmap, photo, name or memo)" >&2
     exit 2
     ;;
 esac
@@ -87,6 +91,14 @@ elif [ "$target" = name ]; then
     # reach every chunk layout, the limits themselves are the unit tests'.
     limits=(-rss_limit_mb=2048 -max_len=8192)
     timeout=10
+elif [ "$target" = memo ]; then
+    seeds=("$root/tests/fuzz/memo-seeds")
+    # The photo reader's bounds, as for the photos; a memo of a few seconds
+    # decodes in milliseconds, and the target checks each decode's processor
+    # time itself.
+    limits=(-malloc_limit_mb=1536 -rss_limit_mb=2560 -max_len=32768)
+    timeout=30
+    export LSAN_OPTIONS="suppressions=$root/tests/fuzz/memo-lsan.supp:print_suppressions=0"
 else
     if [ -z "$pictures" ]; then
         build="$root/build-fuzz"

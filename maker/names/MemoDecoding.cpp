@@ -82,7 +82,13 @@ bool OggCutShort(int fd) {
 
 MemoSound DecodeMemo(int fd) {
     SF_INFO info{};
-    const SoundFile file(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), &sf_close);
+    // libsndfile closes the descriptor it was given where it cannot open the
+    // file, whatever it was told: it gets a copy of its own.
+    const int own = ::dup(fd);
+    if (own < 0) {
+        return Troubled(MemoTrouble::Unreadable);
+    }
+    const SoundFile file(sf_open_fd(own, SFM_READ, &info, SF_TRUE), &sf_close);
     if (!file) {
         return Troubled(sf_error(nullptr) == SF_ERR_MALFORMED_FILE ? MemoTrouble::Damaged
                                                                    : MemoTrouble::Unreadable);
