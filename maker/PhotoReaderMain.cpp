@@ -1,6 +1,7 @@
 // tandolo-fotoleser: decodes photos for the picture maker, which starts it
 // once as a server and asks it for each photo (see PhotoReaderProcess.h).
 // Each photo is read in a child of its own, which ends with its answer.
+#include "maker/names/AacMemo.h"
 #include "maker/names/MemoDecoding.h"
 #include "maker/names/MemoTransfer.h"
 #include "maker/photos/HeifLibrary.h"
@@ -95,5 +96,11 @@ int main(int argc, char**) {
     PreparePhotoDecoding();
     LoadDecoders();
     WholeDecoding::AskTurnsThrough(&AskForTurn);
-    ServePhotoReads(&ReadPhoto, [] { heif::LoadLibrary(); });
+    ServePhotoReads(&ReadPhoto, [](char kind) {
+        if (kind == reader::Mp4Memo) {
+            LoadAacDecoder();
+        } else {
+            heif::LoadLibrary();
+        }
+    });
 }

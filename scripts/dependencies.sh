@@ -19,7 +19,7 @@ packages=(
     xserver-xorg-core xserver-xorg-video-dummy openbox
     clang-14 libclang-rt-14-dev
     libseccomp-dev
-    libebur128-dev libsndfile1-dev ffmpeg
+    libebur128-dev libsndfile1-dev libavformat-dev libavcodec-dev ffmpeg
 )
 
 missing=()

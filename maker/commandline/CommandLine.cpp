@@ -74,7 +74,7 @@ QString Help() {
                "\n"
                "Mit --name bekommt der Platz PLATZ (a bis z) einen gesprochenen Namen, den\n"
                "das Spiel sagt, wenn das Paar gefunden ist: aus der Sprachaufnahme AUFNAHME\n"
-               "(WAV, FLAC, Ogg Vorbis, Ogg Opus oder MP3) oder, ohne sie, vom Mikrofon\n"
+               "(WAV, FLAC, Ogg Vorbis, Ogg Opus, MP3 oder M4A) oder, ohne sie, vom Mikrofon\n"
                "aufgenommen, bis das Wort zu Ende ist (höchstens 4 Sekunden). Die Stille davor\n"
                "und danach wird abgeschnitten und die Lautstärke an die anderen Namen\n"
                "angeglichen; das Wort darf höchstens 1,8 Sekunden dauern. Der Name wird als\n"

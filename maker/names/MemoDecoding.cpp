@@ -1,5 +1,6 @@
 #include "maker/names/MemoDecoding.h"
 
+#include "maker/names/AacMemo.h"
 #include "maker/names/Resampling.h"
 #include "maker/names/WordTrim.h"
 #include "names/NameFormat.h"
@@ -28,6 +29,12 @@ MemoSound Troubled(MemoTrouble trouble) {
     MemoSound sound;
     sound.trouble = trouble;
     return sound;
+}
+
+DecodedMemo Failed(MemoTrouble trouble) {
+    DecodedMemo memo;
+    memo.trouble = trouble;
+    return memo;
 }
 
 // A WAV file cut short still opens: libsndfile reads what is there and only
@@ -78,24 +85,29 @@ bool OggCutShort(int fd) {
     }
 }
 
-} // namespace
+// An MP4 file, as phones keep AAC recordings: its first box is the file type.
+bool IsMp4(int fd) {
+    char head[8] = {};
+    return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           std::memcmp(head + 4, "ftyp", 4) == 0;
+}
 
-MemoSound DecodeMemo(int fd) {
+DecodedMemo DecodeWithSndfile(int fd) {
     SF_INFO info{};
     // libsndfile closes the descriptor it was given where it cannot open the
     // file, whatever it was told: it gets a copy of its own.
     const int own = ::dup(fd);
     if (own < 0) {
-        return Troubled(MemoTrouble::Unreadable);
+        return Failed(MemoTrouble::Unreadable);
     }
     const SoundFile file(sf_open_fd(own, SFM_READ, &info, SF_TRUE), &sf_close);
     if (!file) {
-        return Troubled(sf_error(nullptr) == SF_ERR_MALFORMED_FILE ? MemoTrouble::Damaged
-                                                                   : MemoTrouble::Unreadable);
+        return Failed(sf_error(nullptr) == SF_ERR_MALFORMED_FILE ? MemoTrouble::Damaged
+                                                                 : MemoTrouble::Unreadable);
     }
     if (info.channels < 1 || info.channels > MostChannels || info.samplerate < LeastRate ||
         info.samplerate > MostRate) {
-        return Troubled(MemoTrouble::Unreadable);
+        return Failed(MemoTrouble::Unreadable);
     }
     const auto mostFrames = static_cast<sf_count_t>(MostMemoSeconds * info.samplerate);
     const sf_count_t chunkFrames = std::max<sf_count_t>(1, ChunkSamples / info.channels);
@@ -114,7 +126,7 @@ MemoSound DecodeMemo(int fd) {
             mono.push_back(sum / static_cast<float>(info.channels));
         }
         if (static_cast<sf_count_t>(mono.size()) > mostFrames) {
-            return Troubled(MemoTrouble::TooLongMemo);
+            return Failed(MemoTrouble::TooLongMemo);
         }
     }
     const auto decoded = static_cast<sf_count_t>(mono.size());
@@ -123,23 +135,36 @@ MemoSound DecodeMemo(int fd) {
     if (sf_error(file.get()) != SF_ERR_NO_ERROR || (promised && decoded < info.frames * 99 / 100) ||
         DataChunkCutShort(file.get()) ||
         ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && OggCutShort(fd))) {
-        return Troubled(MemoTrouble::Damaged);
+        return Failed(MemoTrouble::Damaged);
     }
 
-    const WordSpan word = FindWord(mono, info.samplerate);
+    DecodedMemo memo;
+    memo.mono = std::move(mono);
+    memo.rate = info.samplerate;
+    return memo;
+}
+
+} // namespace
+
+MemoSound DecodeMemo(int fd) {
+    const DecodedMemo memo = IsMp4(fd) ? DecodeMp4Memo(fd) : DecodeWithSndfile(fd);
+    if (memo.trouble != MemoTrouble::None) {
+        return Troubled(memo.trouble);
+    }
+    const WordSpan word = FindWord(memo.mono, memo.rate);
     if (word.silent) {
         return {};
     }
     const double seconds =
-        static_cast<double>(word.end - word.begin) / static_cast<double>(info.samplerate);
+        static_cast<double>(word.end - word.begin) / static_cast<double>(memo.rate);
     if (seconds > MostMemoWordSeconds) {
         MemoSound sound = Troubled(MemoTrouble::LongWord);
         sound.wordSeconds = seconds;
         return sound;
     }
     MemoSound sound;
-    sound.samples = Resample(std::span(mono).subspan(word.begin, word.end - word.begin),
-                             info.samplerate, static_cast<int>(NameSampleRate));
+    sound.samples = Resample(std::span(memo.mono).subspan(word.begin, word.end - word.begin),
+                             memo.rate, static_cast<int>(NameSampleRate));
     sound.samples.resize(std::min(sound.samples.size(),
                                   static_cast<std::size_t>(MostMemoWordSeconds * NameSampleRate)));
     sound.wordSeconds = seconds;

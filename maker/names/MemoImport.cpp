@@ -43,13 +43,10 @@ MemoProblemKind OfTrouble(MemoTrouble trouble) {
         return MemoProblemKind::Damaged;
     case MemoTrouble::TooLongMemo:
         return MemoProblemKind::TooLongMemo;
+    case MemoTrouble::NoAacLibrary:
+        return MemoProblemKind::NoAacLibrary;
     }
     return MemoProblemKind::Unreadable;
-}
-
-// An MP4 file, as phones keep AAC recordings: its first box is the file type.
-bool IsMp4File(const QByteArray& head) {
-    return head.size() >= 12 && head.mid(4, 4) == "ftyp";
 }
 
 } // namespace
@@ -62,9 +59,6 @@ ImportedName ImportMemo(const QString& memoPath) {
     if (const FileProblem problem = OpenRegularFile(memoPath, MostMemoBytes, memo);
         problem != FileProblem::None) {
         return Problem(OfFile(problem));
-    }
-    if (IsMp4File(memo.peek(16))) {
-        return Problem(MemoProblemKind::M4a);
     }
     const std::optional<QByteArray> answer = ReadMemoInReaderProcess(memo, memoPath);
     const std::optional<MemoSound> sound =

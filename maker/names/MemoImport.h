@@ -15,7 +15,7 @@ enum class MemoProblemKind {
     FileTooLarge, // more bytes than any voice memo has
     Unopenable,   // there, but not readable
     Unreadable,   // not a sound file in a format read here
-    M4a,          // an M4A (AAC) memo, which the reader does not decode
+    NoAacLibrary, // an M4A (AAC) memo, and FFmpeg's libraries are missing
     Damaged,      // a good header, broken or cut short after it
     TooLongMemo,  // longer than the reader decodes
     ReaderFailed, // the reader crashed, hung or ran out of memory
@@ -37,7 +37,8 @@ struct ImportedName {
 // The most bytes a memo may have: minutes of uncompressed sound.
 inline constexpr qint64 MostMemoBytes = qint64{256} << 20;
 
-// Reads a voice memo (WAV, FLAC, Ogg Vorbis, Ogg Opus, MP3) in the photo
+// Reads a voice memo (WAV, FLAC, Ogg Vorbis, Ogg Opus, MP3, and M4A where
+// FFmpeg's libraries are installed: AacMemo.h) in the photo
 // reader process, which hands back its word at the names' rate, and makes
 // it fit for a name (LevelName). The maker opens the memo and trusts nothing
 // the reader sends. Safe to call from several threads at once.

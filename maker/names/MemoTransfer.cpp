@@ -37,7 +37,7 @@ std::optional<MemoSound> DecodeMemoSound(const QByteArray& bytes) {
     quint32 count = 0;
     in >> mark >> trouble >> sound.wordSeconds >> count;
     if (in.status() != QDataStream::Ok || mark != Mark ||
-        trouble > static_cast<quint8>(MemoTrouble::LongWord) || count > MostSamples ||
+        trouble > static_cast<quint8>(MemoTrouble::NoAacLibrary) || count > MostSamples ||
         !std::isfinite(sound.wordSeconds) || sound.wordSeconds < 0.0 ||
         sound.wordSeconds > MostMemoSeconds) {
         return std::nullopt;

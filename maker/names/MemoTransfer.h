@@ -15,10 +15,11 @@ inline constexpr double MostMemoWordSeconds = 4.0;
 // Why a voice memo gave no sound, as the reader found it.
 enum class MemoTrouble : std::uint8_t {
     None,
-    Unreadable,  // not a sound file in a format read here
-    Damaged,     // its header is good, the rest broken or cut short
-    TooLongMemo, // longer than the reader decodes (MostMemoSeconds)
-    LongWord,    // a word longer than MostMemoWordSeconds
+    Unreadable,   // not a sound file in a format read here
+    Damaged,      // its header is good, the rest broken or cut short
+    TooLongMemo,  // longer than the reader decodes (MostMemoSeconds)
+    LongWord,     // a word longer than MostMemoWordSeconds
+    NoAacLibrary, // an M4A (AAC) memo, and FFmpeg's libraries are missing
 };
 
 // The reader decodes a memo's first minutes at most.

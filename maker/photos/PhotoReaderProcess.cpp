@@ -348,9 +348,9 @@ int LongestSide(PhotoUse use) {
     return UseOf(use).longestSide;
 }
 
-QByteArray reader::Request(PhotoUse use, bool heif, const QString& photoPath) {
-    return (heif ? HeifPhoto : OtherPhoto) + QByteArray(UseArgument(use)) + '\0' +
-           QFile::encodeName(photoPath);
+QByteArray reader::Request(PhotoUse use, bool late, const QString& photoPath) {
+    const char kind = !late ? OtherPhoto : use == PhotoUse::VoiceMemo ? Mp4Memo : HeifPhoto;
+    return kind + QByteArray(UseArgument(use)) + '\0' + QFile::encodeName(photoPath);
 }
 
 bool reader::SendRequest(int socket, const QByteArray& request,
@@ -465,8 +465,11 @@ Attempt ReadOnce(const Server& server, QFile& photo, const QString& photoPath, P
     files[reader::EndFile] = end.theirs.Get();
     char head[256];
     const ssize_t got = ::pread(photo.handle(), head, sizeof head, 0);
+    // What needs a library loaded before the child starts: a HEIF photo, a
+    // memo in an MP4 file.
     const bool heif =
-        got > 0 && use != PhotoUse::VoiceMemo && IsHeifFile(QByteArray::fromRawData(head, got));
+        got > 0 && (use == PhotoUse::VoiceMemo ? got >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0
+                                               : IsHeifFile(QByteArray::fromRawData(head, got)));
     const bool sent = Send(server, use, heif, photoPath, files);
     answers.theirs.Close();
     errors.theirs.Close();

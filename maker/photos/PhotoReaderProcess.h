@@ -89,6 +89,9 @@ inline constexpr char Answers = 'R';
 inline constexpr char Stop = 'S';
 inline constexpr char HeifPhoto = 'H';
 inline constexpr char OtherPhoto = 'O';
+// A voice memo in an MP4 file: FFmpeg's libraries are loaded before its child
+// starts, as libheif is for a HEIF photo.
+inline constexpr char Mp4Memo = 'A';
 inline constexpr int TurnReplies = 3;
 inline constexpr int RequestFiles = 5;
 inline constexpr int PhotoFile = 0;
@@ -101,8 +104,9 @@ inline constexpr const char* PictureArgument = "--bild";
 inline constexpr const char* CuttingArgument = "--zuschneiden";
 inline constexpr const char* PreviewArgument = "--vorschau";
 inline constexpr const char* MemoArgument = "--aufnahme";
-// A request for a photo: its kind, the use and the photo's name.
-QByteArray Request(PhotoUse use, bool heif, const QString& photoPath);
+// A request for a photo: its kind, the use and the photo's name. `late`: a
+// HEIF photo, or a memo in an MP4 file.
+QByteArray Request(PhotoUse use, bool late, const QString& photoPath);
 // Sends a request with the files of its channels (at their places above)
 // over the server's socket; false where it did not go whole.
 bool SendRequest(int socket, const QByteArray& request, const std::array<int, RequestFiles>& files);

@@ -105,7 +105,7 @@ constexpr int WatchMilliseconds = 1000;
 // Takes a request: its use and photo name, and the files it hands over.
 // False where it is not one; its files are closed then.
 bool Receive(int requests, char (&data)[reader::MostRequestBytes],
-             std::array<int, reader::RequestFiles>& files, PhotoUse& use, bool& heif,
+             std::array<int, reader::RequestFiles>& files, PhotoUse& use, bool& heif, char& kind,
              QByteArray& name, bool& closed) {
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * reader::RequestFiles)];
     iovec part{data, sizeof data};
@@ -145,7 +145,8 @@ bool Receive(int requests, char (&data)[reader::MostRequestBytes],
     }
     std::copy(given.begin(), given.end(), files.begin());
     use = *asked;
-    heif = data[0] == reader::HeifPhoto;
+    heif = data[0] == reader::HeifPhoto || data[0] == reader::Mp4Memo;
+    kind = data[0];
     name = QByteArray::fromRawData(end + 1, data + got - (end + 1));
     return true;
 }
@@ -160,7 +161,6 @@ void ServePhotoReads(ReadOnePhoto read, PrepareForHeif prepareForHeif) {
     }
     std::vector<Child> children;
     std::vector<pollfd> watched;
-    bool preparedForHeif = false;
     for (;;) {
         watched.assign(1, pollfd{STDIN_FILENO, POLLIN, 0});
         for (const Child& child : children) {
@@ -214,22 +214,22 @@ void ServePhotoReads(ReadOnePhoto read, PrepareForHeif prepareForHeif) {
         std::array<int, reader::RequestFiles> files{};
         PhotoUse use = PhotoUse::Picture;
         bool heif = false;
+        char kind = reader::OtherPhoto;
         QByteArray name;
         bool closed = false;
-        if (!Receive(STDIN_FILENO, data, files, use, heif, name, closed)) {
+        if (!Receive(STDIN_FILENO, data, files, use, heif, kind, name, closed)) {
             if (closed) {
                 Leave(children);
             }
             continue;
         }
         if (heif && prepareForHeif != nullptr) {
-            prepareForHeif();
-            // Once loaded, libheif and its codecs must have started no
-            // thread either.
-            if (!preparedForHeif && ThreadCount() != 1) {
+            prepareForHeif(kind);
+            // Once loaded, libheif and its codecs (or FFmpeg's libraries)
+            // must have started no thread either.
+            if (ThreadCount() != 1) {
                 Leave(children);
             }
-            preparedForHeif = true;
         }
         const pid_t pid = ::fork();
         if (pid == 0) {

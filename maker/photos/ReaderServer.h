@@ -11,13 +11,15 @@ namespace tandolo {
 // on reader::TurnReplies. Called confined, must not return.
 using ReadOnePhoto = void (*)(PhotoUse use, const QString& photoPath);
 
-// Loads what a HEIF photo needs, before its child is forked.
-using PrepareForHeif = void (*)();
+// Loads what a request of this kind needs (reader::HeifPhoto, reader::Mp4Memo)
+// before its child is forked.
+using PrepareForHeif = void (*)(char kind);
 
 // The photo reader's server: serves the maker's requests on standard input
 // (see PhotoReaderProcess.h) until the maker's end closes. The caller has
-// loaded every library a read needs but libheif, which `prepareForHeif`
-// loads at the first HEIF photo (where it is not null). The server starts
+// loaded every library a read needs but libheif and FFmpeg's, which
+// `prepareForHeif` loads at the first HEIF photo or MP4 memo (where it is not
+// null). The server starts
 // no thread and decodes nothing, and forks a child for each photo, which
 // confines itself before it reads a byte and calls `read`. The server reaps
 // its children and tells the maker how each ended, and stops one the maker

@@ -1,5 +1,6 @@
 #include "maker/wording/NameMessages.h"
 
+#include "maker/names/AacMemo.h"
 #include "maker/names/MemoTransfer.h"
 #include "maker/wording/Messages.h"
 
@@ -55,14 +56,12 @@ QString MemoProblemText(const QString& memoPath, const MemoProblem& problem) {
         return QStringLiteral("%1 lässt sich nicht öffnen.").arg(memo);
     case MemoProblemKind::Unreadable:
         return QStringLiteral("%1 ist keine lesbare Tonaufnahme. Gelesen werden WAV, FLAC, "
-                              "Ogg Vorbis, Ogg Opus und MP3.")
+                              "Ogg Vorbis, Ogg Opus, MP3 und M4A.")
             .arg(memo);
-    case MemoProblemKind::M4a:
-        return QStringLiteral("%1 ist eine M4A-Aufnahme (AAC), wie viele Telefone sie "
-                              "speichern; diese Form kann tandolo-bilder nicht lesen. Als WAV, "
-                              "MP3 oder Ogg gespeichert (etwa mit der Aufnahme-App oder "
-                              "„ffmpeg -i AUFNAHME.m4a AUFNAHME.wav“) lässt sie sich verwenden.")
-            .arg(memo);
+    case MemoProblemKind::NoAacLibrary:
+        return QStringLiteral("%1 lässt sich nicht lesen: Für M4A-Aufnahmen (AAC), wie viele "
+                              "Telefone sie speichern, fehlt das Debian-Paket „%2“.")
+            .arg(memo, QString::fromLatin1(AacPackage));
     case MemoProblemKind::Damaged:
         return QStringLiteral("%1 ist beschädigt oder unvollständig.").arg(memo);
     case MemoProblemKind::TooLongMemo:

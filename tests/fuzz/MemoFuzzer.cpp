@@ -1,5 +1,6 @@
 // libFuzzer entry point for the voice memo path: every input is one memo
-// file's bytes, decoded as the photo reader's child decodes a memo, handed
+// file's bytes (libsndfile's formats, or M4A through FFmpeg), decoded as the
+// photo reader's child decodes a memo, handed
 // over as the child hands it and levelled as the maker levels it, and held
 // to the properties every import has:
 // - a memo with a trouble gives no samples; one without gives at most
@@ -9,6 +10,7 @@
 // - the levelled name is refused, or at most MaxNameSeconds long;
 // - no decode takes more than DecodeSeconds of the thread's processor time.
 // A broken property aborts the run like a crash, with the reason.
+#include "maker/names/AacMemo.h"
 #include "maker/names/MemoDecoding.h"
 #include "maker/names/MemoTransfer.h"
 #include "maker/names/NameLevelling.h"
@@ -94,6 +96,8 @@ std::string Check(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // As the reader's server loads FFmpeg's libraries for an MP4 memo.
+    LoadAacDecoder();
     memoFile = memfd_create("aufnahme", MFD_CLOEXEC);
     return memoFile >= 0 ? 0 : 1;
 }

@@ -20,6 +20,7 @@ SEEDS = [
     ("word.ogg", ["-ar", "16000", "-c:a", "libvorbis", "-q:a", "0"]),
     ("word.opus", ["-ar", "48000", "-c:a", "libopus", "-b:a", "8k"]),
     ("word.mp3", ["-ar", "8000", "-c:a", "libmp3lame", "-b:a", "8k"]),
+    ("word.m4a", ["-ar", "8000", "-c:a", "aac", "-b:a", "16k"]),
 ]
 
 for name, options in SEEDS:

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"empty",
                     [](const Folder& folder) { return Bytes(folder, "empty.wav", QByteArray()); },
                     MemoProblemKind::Unreadable, NameRefusal::None, "keine lesbare Tonaufnahme"},
-        RefusedCase{"m4aHeader",
+        RefusedCase{"mp4WithoutSound",
                     [](const Folder& folder) {
                         return Bytes(folder, "Oma.m4a",
                                      QByteArray("\0\0\0\x20"
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                 24) +
                                          QByteArray(2000, '\0'));
                     },
-                    MemoProblemKind::M4a, NameRefusal::None, "M4A"},
+                    MemoProblemKind::Unreadable, NameRefusal::None, "keine lesbare Tonaufnahme"},
         RefusedCase{"missing", [](const Folder& folder) { return folder.Path("gone.wav"); },
                     MemoProblemKind::NotFound, NameRefusal::None, "nicht gefunden"},
         RefusedCase{"folder",
@@ -185,20 +185,38 @@ INSTANTIATE_TEST_SUITE_P(
                     MemoProblemKind::NotAFile, NameRefusal::None, "keine Datei"}),
     [](const auto& param) { return std::string(param.param.label); });
 
-// A phone's recording made by ffmpeg's AAC encoder, where ffmpeg is there.
-TEST(RefusedM4a, RecorderFileIsRefusedByName) {
+// A phone's recording, made by ffmpeg's AAC encoder, where ffmpeg is there;
+// cut short, it is refused.
+TEST(M4aMemo, IsImportedAndRefusedCutShort) {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
     Folder folder;
-    const QString wav = Written(folder, "in.wav", test::Recording(0.5, 1.0, 0.5, -20.0, 44100),
+    const QString wav = Written(folder, "in.wav", test::Recording(0.6, 1.0, 0.8, -26.0, 44100),
                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const QString m4a = folder.Path("Aufnahme 3.m4a");
-    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wav, "-c:a", "aac", m4a}), 0);
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wav, "-ac", "2", "-c:a", "aac",
+                                         "-b:a", "96k", m4a}),
+              0);
     const ImportedName imported = ImportMemo(m4a);
-    EXPECT_EQ(imported.problem.kind, MemoProblemKind::M4a);
-    EXPECT_TRUE(MemoProblemText(m4a, imported.problem).contains("„Aufnahme 3.m4a“"));
+    ASSERT_EQ(imported.problem.kind, MemoProblemKind::None)
+        << MemoProblemText(m4a, imported.problem).toStdString();
+    const double seconds = static_cast<double>(imported.name.samples.size()) / WordRate;
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_LE(seconds, 1.0 + 2 * 0.15);
+    const test::Loudness measured = test::MeasureLoudness(imported.name.samples);
+    EXPECT_NEAR(measured.integrated, NameLoudness, 1.5);
+    EXPECT_LE(measured.truePeak, MaxNameTruePeak);
+
+    // ffmpeg puts the index at the end: cut short, the file has none.
+    QFile cut(m4a);
+    ASSERT_TRUE(cut.resize(cut.size() * 2 / 3));
+    const ImportedName refused = ImportMemo(m4a);
+    EXPECT_NE(refused.problem.kind, MemoProblemKind::None);
+    EXPECT_TRUE(refused.name.samples.empty());
+    EXPECT_TRUE(MemoProblemText(m4a, refused.problem).startsWith("„Aufnahme 3.m4a“"))
+        << MemoProblemText(m4a, refused.problem).toStdString();
 }
 
 // A decoder that crashes, hangs or answers nonsense costs that memo only:
