@@ -143,6 +143,40 @@ Portrait With(const std::function<void(Portrait&)>& change) {
     return portrait;
 }
 
+// A grid with some of its squares filled, as on a circuit board or a printed
+// puzzle, in a dull tint: each pixel keeps its brightness and takes the blue
+// and red differences given (television's scale, as the measure's).
+QImage Grid(double blue, double red) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(75, 75, 75));
+    QPainter painter(&image);
+    for (int x = 10; x < 400; x += 30) {
+        painter.fillRect(x, 0, 4, 300, QColor(140, 140, 140));
+    }
+    for (int y = 10; y < 300; y += 30) {
+        painter.fillRect(0, y, 400, 4, QColor(140, 140, 140));
+    }
+    for (int i = 0; i < 12; ++i) {
+        painter.fillRect(14 + 30 * ((i * 7) % 13), 14 + 30 * ((i * 5) % 9), 26, 26,
+                         QColor(40, 40, 40));
+    }
+    painter.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double luma = qGreen(line[x]);
+            const double r = luma + red / 0.713;
+            const double b = luma + blue / 0.564;
+            const double g = (luma - 0.299 * r - 0.114 * b) / 0.587;
+            const auto byte = [](double v) {
+                return std::clamp(static_cast<int>(v + 0.5), 0, 255);
+            };
+            line[x] = qRgb(byte(r), byte(g), byte(b));
+        }
+    }
+    return image;
+}
+
 // The rooms of the snapshots are the ones where each kind of pair came
 // closest to the other side among the first 24 rooms (docs/look-alikes.md).
 std::vector<Pair> Pairs() {
@@ -207,6 +241,17 @@ std::vector<Pair> Pairs() {
         // better as a view from closer.
         {"TheSameRoomFromMuchCloser", Taken(Scene(11)),
          Taken(Changed(Scene(11), [](Snapshot& s) { s.zoom = 1.6; })), false},
+
+        // The same shapes in plainly other main colours are told apart at
+        // once, as a green circuit board from a grey printed grid.
+        {"TheSameGridInGreenAndInGrey",
+         {[] { return Grid(-9, -13); }},
+         {[] { return Grid(0, 0); }},
+         false},
+        {"TheSameGridInRedAndInBlue",
+         {[] { return Grid(-5, 8); }},
+         {[] { return Grid(8, -5); }},
+         false},
 
         {"AnotherRoomAnotherChild", Taken(Scene(1)), Taken(Scene(7)), false},
         {"TheSameChildInAnotherRoom", Taken(Scene(12)),
