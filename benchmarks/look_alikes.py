@@ -13,7 +13,8 @@ Debian packages ship (none of them is in the repository):
 From them it makes the photos a parent's camera folder holds: video frames
 0.2, 0.5, 1, 2 and 5 seconds apart (ffmpeg, saved as JPEG like a phone's
 burst), mirrored copies, photos sent on at half size, cut closer or taken
-from much closer.
+from much closer, and the same shapes in other main colours (a grey puzzle
+grid beside a green circuit board, photos with red and blue swapped).
 Each pair has a side: alike (a child takes one for the other at a glance)
 or different. Every program given (tandolo-look-distance of a build, say
 before and after a change) measures every pair; the script prints, per kind
@@ -160,6 +161,14 @@ ELSEWHERE = [
     ("man with a chessboard", OPENCV + "/data/left09.jpg", "the board held elsewhere"),
     ("street", OPENCV + "/data/leuvenB.jpg", "the camera turned to the next houses"),
 ]
+# The same shapes in plainly other main colours: different pictures for a
+# child. A grey printed grid beside a green circuit board, and colourful
+# photos with their red and blue swapped.
+OTHER_COLOURS = [
+    ("circuit board", OPENCV + "/data/sudoku.png", "a grey printed puzzle grid"),
+]
+COLOURS_SWAPPED = ["apple", "orange", "butterfly", "fruits", "circuit board", "flower"]
+
 OTHER_SHOT = [
     (1.0, 5.0, "the woman, then the man over her shoulder"),
     (2.5, 9.5, "the woman, then the man in close-up"),
@@ -235,6 +244,15 @@ def pairs(root, folder):
                       "restaurant, %s (%.1f s, %.1f s)" % (what, first, second),
                       frame(videos["restaurant"], first, folder),
                       frame(videos["restaurant"], second, folder), False))
+    for subject, other, what in OTHER_COLOURS:
+        found.append(("the same shapes in other main colours", "%s: %s" % (subject, what),
+                      subjects[subject], path(other), False))
+    for name in COLOURS_SWAPPED:
+        found.append(("the same shapes in other main colours",
+                      "%s with red and blue swapped" % name, subjects[name],
+                      variant(subjects[name], "swapped", ["-separate", "-swap", "0,2",
+                                                          "-combine", "-quality", "92"],
+                              folder), False))
     for (a, first), (b, second) in itertools.combinations(sorted(subjects.items()), 2):
         found.append(("two different subjects", "%s / %s" % (a, b), first, second, False))
     return found

@@ -5,11 +5,11 @@
 #include "maker/names/MemoDecoding.h"
 #include "maker/names/MemoTransfer.h"
 #include "maker/photos/HeifLibrary.h"
-#include "maker/photos/PhotoReaderProcess.h"
-#include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderServer.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoConversion.h"
+#include "maker/reader/PhotoReaderProcess.h"
+#include "maker/reader/PhotoTransfer.h"
+#include "maker/reader/ReaderServer.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -68,6 +68,14 @@ constexpr double DetailedBelow = 2.0 * LookAlikeBelow;
 
 constexpr int Channels = 3;
 
+// What a difference of main colours weighs against the difference of
+// brightness and colour point by point. A child tells a dull green picture
+// from a grey one of the same shapes at once; main colours 12.5 apart are
+// told apart (a green circuit board and a grey puzzle come 14.6 apart), while
+// frames of one burst come at most 4.3 apart and a photo cut 8 % closer 10.3
+// (docs/look-alikes.md).
+constexpr double MainColourWeight = 1.8;
+
 std::size_t Index(int x, int y) {
     return static_cast<std::size_t>((y * LookSide + x) * Channels);
 }
@@ -229,8 +237,11 @@ BlockSquares Blocks(const Grid& fixed, const PictureLook& moving, Placement at) 
             const int bottom = top + BlockSide;
             const int count = counts[index(right, bottom)] - counts[index(left, bottom)] -
                               counts[index(right, top)] + counts[index(left, top)];
-            const double sum = sums[index(right, bottom)] - sums[index(left, bottom)] -
-                               sums[index(right, top)] + sums[index(left, top)];
+            // Taken apart from running sums, a block of equal points can come
+            // out a rounding below zero, and its root would be no number.
+            const double sum =
+                std::max(0.0, sums[index(right, bottom)] - sums[index(left, bottom)] -
+                                  sums[index(right, top)] + sums[index(left, top)]);
             blocks[block] = 2 * count >= BlockSide * BlockSide ? sum / count : Nothing;
         }
     }
@@ -447,6 +458,17 @@ PictureLook::PictureLook(const QImage& picture) {
     for (int pass = 0; pass < BlurPasses; ++pass) {
         Blur(look_);
     }
+    for (std::size_t at = 0; at < look_.size(); at += Channels) {
+        mainColour_[0] += look_[at + 1];
+        mainColour_[1] += look_[at + 2];
+    }
+    for (double& colour : mainColour_) {
+        colour /= LookSide * LookSide;
+    }
+}
+
+double PictureLook::MainColourDistance(const PictureLook& a, const PictureLook& b) {
+    return std::hypot(a.mainColour_[0] - b.mainColour_[0], a.mainColour_[1] - b.mainColour_[1]);
 }
 
 PictureLook PictureLook::Mirrored() const {
@@ -501,7 +523,9 @@ double LookDistance(const PictureLook& a, const PictureLook& b) {
     if (distance < LookAlikeBelow && CloserViewOf(a, b, std::sqrt(fit.held))) {
         return LookAlikeBelow;
     }
-    return distance;
+    // However alike their shapes, pictures of plainly other main colours are
+    // told apart at once.
+    return std::max(distance, MainColourWeight * PictureLook::MainColourDistance(a, b));
 }
 
 double LookDistance(const QImage& a, const QImage& b) {

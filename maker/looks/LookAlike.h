@@ -32,11 +32,17 @@ public:
     // The picture seen in a mirror, left and right swapped.
     PictureLook Mirrored() const;
 
+    // How far apart the main colours of two pictures are: their mean blue
+    // and red differences, on the scale of 0 to 255.
+    static double MainColourDistance(const PictureLook& a, const PictureLook& b);
+
 private:
     friend double LookDistance(const PictureLook& a, const PictureLook& b);
 
     // Three values a point, row by row.
     std::vector<float> look_;
+    // The mean blue and red difference of the whole field.
+    std::array<double, 2> mainColour_{};
 };
 
 // How different two pictures look at a glance. One picture is laid over the
@@ -51,7 +57,9 @@ private:
 // a JPEG or mirrored comes out small, while another subject, or the same one
 // elsewhere, makes half the picture differ. A pair that comes close but
 // matches far better with one picture a view from much closer than the other
-// is another picture (the threshold comes back). The same both ways.
+// is another picture (the threshold comes back). Pictures whose main colours
+// differ plainly are at least that far apart, however alike their shapes.
+// The same both ways.
 double LookDistance(const PictureLook& a, const PictureLook& b);
 double LookDistance(const QImage& a, const QImage& b);
 

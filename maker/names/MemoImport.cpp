@@ -1,7 +1,7 @@
 #include "maker/names/MemoImport.h"
 
 #include "maker/names/MemoTransfer.h"
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "picturefiles/RegularFile.h"
 
 #include <QFile>

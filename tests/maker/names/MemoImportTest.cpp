@@ -1,6 +1,6 @@
 #include "maker/names/MemoImport.h"
 
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/wording/NameMessages.h"
 #include "support/SpokenWords.h"
 
