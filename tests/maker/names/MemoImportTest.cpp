@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -217,6 +218,35 @@ TEST(M4aMemo, IsImportedAndRefusedCutShort) {
     EXPECT_TRUE(refused.name.samples.empty());
     EXPECT_TRUE(MemoProblemText(m4a, refused.problem).startsWith("„Aufnahme 3.m4a“"))
         << MemoProblemText(m4a, refused.problem).toStdString();
+}
+
+// FFmpeg's libraries are the reader's only once an M4A memo came: the
+// package merely recommends them, and other memos and photos need them not.
+TEST(M4aMemo, FfmpegIsLoadedOnlyForAnM4aMemo) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    Folder folder;
+    const QString wav = Written(folder, "in.wav", test::Recording(0.3, 0.6, 0.3, -20.0, 44100),
+                                SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const QString m4a = folder.Path("in.m4a");
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wav, "-c:a", "aac", m4a}), 0);
+    const auto serverMaps = [] {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(PhotoReaderServer()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    };
+    // A server of its own, fresh: an earlier M4A memo may have been read by
+    // the one running. The maker starts another where one has gone.
+    if (const int running = PhotoReaderServer(); running > 0) {
+        ::kill(running, SIGKILL);
+    }
+    ASSERT_EQ(ImportMemo(wav).problem.kind, MemoProblemKind::None);
+    const QByteArray before = serverMaps();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.contains("libavformat"));
+    ASSERT_EQ(ImportMemo(m4a).problem.kind, MemoProblemKind::None);
+    EXPECT_TRUE(serverMaps().contains("libavformat"));
 }
 
 // A decoder that crashes, hangs or answers nonsense costs that memo only:
