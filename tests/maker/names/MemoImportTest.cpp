@@ -1,5 +1,6 @@
 #include "maker/names/MemoImport.h"
 
+#include "maker/names/WordTrim.h"
 #include "maker/reader/PhotoReaderProcess.h"
 #include "maker/wording/NameMessages.h"
 #include "support/SpokenWords.h"
@@ -52,7 +53,7 @@ TEST_P(ImportedMemo, GivesItsWordCutAndLevelled) {
         << MemoProblemText(path, imported.problem).toStdString();
     const double seconds = static_cast<double>(imported.name.samples.size()) / WordRate;
     EXPECT_GE(seconds, word - 0.1);
-    EXPECT_LE(seconds, word + 2 * 0.15);
+    EXPECT_LE(seconds, word + 2 * KeptSilenceSeconds);
     const test::Loudness measured = test::MeasureLoudness(imported.name.samples);
     EXPECT_NEAR(measured.integrated, NameLoudness, 1.5);
     EXPECT_LE(measured.truePeak, MaxNameTruePeak);
@@ -186,26 +187,39 @@ INSTANTIATE_TEST_SUITE_P(
                     MemoProblemKind::NotAFile, NameRefusal::None, "keine Datei"}),
     [](const auto& param) { return std::string(param.param.label); });
 
-// A phone's recording, made by ffmpeg's AAC encoder, where ffmpeg is there;
-// cut short, it is refused.
-TEST(M4aMemo, IsImportedAndRefusedCutShort) {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) {
-        GTEST_SKIP() << "ffmpeg is not installed";
+// A phone's recording: the WAV memo `wav` in the folder encoded by ffmpeg's
+// AAC encoder into `name`. Skips the test where ffmpeg is not there.
+class M4aMemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ffmpeg_ = QStandardPaths::findExecutable("ffmpeg");
+        if (ffmpeg_.isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        wav_ = Written(folder_, "in.wav", test::Recording(0.6, 1.0, 0.8, -26.0, 44100),
+                       SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     }
-    Folder folder;
-    const QString wav = Written(folder, "in.wav", test::Recording(0.6, 1.0, 0.8, -26.0, 44100),
-                                SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const QString m4a = folder.Path("Aufnahme 3.m4a");
-    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wav, "-ac", "2", "-c:a", "aac",
-                                         "-b:a", "96k", m4a}),
-              0);
+    QString Encoded(const char* name) {
+        const QString m4a = folder_.Path(QString::fromUtf8(name));
+        EXPECT_EQ(QProcess::execute(ffmpeg_, {"-loglevel", "error", "-i", wav_, "-ac", "2", "-c:a",
+                                              "aac", "-b:a", "96k", m4a}),
+                  0);
+        return m4a;
+    }
+    Folder folder_;
+    QString ffmpeg_;
+    QString wav_;
+};
+
+// Imported as any memo; cut short, it is refused.
+TEST_F(M4aMemo, IsImportedAndRefusedCutShort) {
+    const QString m4a = Encoded("Aufnahme 3.m4a");
     const ImportedName imported = ImportMemo(m4a);
     ASSERT_EQ(imported.problem.kind, MemoProblemKind::None)
         << MemoProblemText(m4a, imported.problem).toStdString();
     const double seconds = static_cast<double>(imported.name.samples.size()) / WordRate;
     EXPECT_GE(seconds, 0.9);
-    EXPECT_LE(seconds, 1.0 + 2 * 0.15);
+    EXPECT_LE(seconds, 1.0 + 2 * KeptSilenceSeconds);
     const test::Loudness measured = test::MeasureLoudness(imported.name.samples);
     EXPECT_NEAR(measured.integrated, NameLoudness, 1.5);
     EXPECT_LE(measured.truePeak, MaxNameTruePeak);
@@ -222,16 +236,8 @@ TEST(M4aMemo, IsImportedAndRefusedCutShort) {
 
 // FFmpeg's libraries are the reader's only once an M4A memo came: the
 // package merely recommends them, and other memos and photos need them not.
-TEST(M4aMemo, FfmpegIsLoadedOnlyForAnM4aMemo) {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) {
-        GTEST_SKIP() << "ffmpeg is not installed";
-    }
-    Folder folder;
-    const QString wav = Written(folder, "in.wav", test::Recording(0.3, 0.6, 0.3, -20.0, 44100),
-                                SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const QString m4a = folder.Path("in.m4a");
-    ASSERT_EQ(QProcess::execute(ffmpeg, {"-loglevel", "error", "-i", wav, "-c:a", "aac", m4a}), 0);
+TEST_F(M4aMemo, FfmpegIsLoadedOnlyForAnM4aMemo) {
+    const QString m4a = Encoded("in.m4a");
     const auto serverMaps = [] {
         QFile maps(QStringLiteral("/proc/%1/maps").arg(PhotoReaderServer()));
         return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
@@ -241,7 +247,7 @@ TEST(M4aMemo, FfmpegIsLoadedOnlyForAnM4aMemo) {
     if (const int running = PhotoReaderServer(); running > 0) {
         ::kill(running, SIGKILL);
     }
-    ASSERT_EQ(ImportMemo(wav).problem.kind, MemoProblemKind::None);
+    ASSERT_EQ(ImportMemo(wav_).problem.kind, MemoProblemKind::None);
     const QByteArray before = serverMaps();
     ASSERT_FALSE(before.isEmpty());
     EXPECT_FALSE(before.contains("libavformat"));
