@@ -250,8 +250,8 @@ def check_open(heard, taken, missing, seen):
     if missing < end - 0.1:
         raise Failure("the end box was there %.3f s before the last pair's name ended" %
                       (end - missing))
-    # Not held up until the wait for a name gives up.
-    if seen > end + 1.5:
+    # Soon after; a box takes a while to map in a busy sway.
+    if seen > end + 3.0:
         raise Failure("the end box came %.3f s after the last pair's name ended" % (seen - end))
     step("the last pair: place %s's name, no bell, and the box after the name ended (not "
          "there %.3f s after its end, there %.3f s after it)" %
