@@ -2,6 +2,7 @@
 
 #include <canberra.h>
 #include <dlfcn.h>
+#include <utility>
 
 namespace tandolo {
 
@@ -27,7 +28,10 @@ struct CanberraFunctions {
     decltype(&ca_context_change_props) changeProps = nullptr;
     decltype(&ca_context_open) open = nullptr;
     decltype(&ca_context_cache) cache = nullptr;
-    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_play_full) playFull = nullptr;
+    decltype(&ca_proplist_create) createProps = nullptr;
+    decltype(&ca_proplist_sets) setProp = nullptr;
+    decltype(&ca_proplist_destroy) destroyProps = nullptr;
     decltype(&ca_strerror) describe = nullptr;
     std::string problem;
 
@@ -46,7 +50,10 @@ struct CanberraFunctions {
               Resolve(library, "ca_context_change_props", changeProps) &&
               Resolve(library, "ca_context_open", open) &&
               Resolve(library, "ca_context_cache", cache) &&
-              Resolve(library, "ca_context_play", play) &&
+              Resolve(library, "ca_context_play_full", playFull) &&
+              Resolve(library, "ca_proplist_create", createProps) &&
+              Resolve(library, "ca_proplist_sets", setProp) &&
+              Resolve(library, "ca_proplist_destroy", destroyProps) &&
               Resolve(library, "ca_strerror", describe))) {
             problem = std::string(LibraryName) + " lacks a function";
         }
@@ -131,11 +138,35 @@ bool CanberraBackend::Play(const std::string& theme) {
     if (!Open()) {
         return false;
     }
-    const int error =
-        functions_->play(context_, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_CANBERRA_XDG_THEME_NAME,
-                         theme.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
-                         CA_PROP_EVENT_DESCRIPTION, "Zug zu Ende", nullptr);
+    ca_proplist* props = nullptr;
+    int error = functions_->createProps(&props);
+    if (error != CA_SUCCESS) {
+        return Failed("play", error);
+    }
+    for (const auto& [key, value] : {std::pair{CA_PROP_EVENT_ID, BellEvent},
+                                     std::pair{CA_PROP_CANBERRA_XDG_THEME_NAME, theme.c_str()},
+                                     std::pair{CA_PROP_CANBERRA_CACHE_CONTROL, "permanent"},
+                                     std::pair{CA_PROP_EVENT_DESCRIPTION, "Zug zu Ende"}}) {
+        if (error == CA_SUCCESS) {
+            error = functions_->setProp(props, key, value);
+        }
+    }
+    // Numbered, so that the end of a sound played before is not taken for
+    // the end of this one.
+    const std::uint32_t id = ++lastPlayed_;
+    if (error == CA_SUCCESS) {
+        error = functions_->playFull(context_, id, props, &CanberraBackend::SoundEnded, this);
+    }
+    functions_->destroyProps(props);
     return error == CA_SUCCESS || Failed("play", error);
+}
+
+// On libcanberra's own thread, also while the context is destroyed.
+void CanberraBackend::SoundEnded(ca_context*, std::uint32_t id, int, void* backend) {
+    auto* self = static_cast<CanberraBackend*>(backend);
+    if (id == self->lastPlayed_ && self->ended_) {
+        self->ended_();
+    }
 }
 
 } // namespace tandolo

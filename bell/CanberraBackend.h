@@ -2,6 +2,9 @@
 
 #include "bell/SoundBackend.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct ca_context;
@@ -24,18 +27,22 @@ public:
 
     bool Prepare(const std::string& theme) override;
     bool Play(const std::string& theme) override;
+    void WhenEnded(std::function<void()> ended) override { ended_ = std::move(ended); }
     std::string Problem() const override { return problem_; }
 
 private:
     bool Open();
     void Close();
     bool Failed(const char* what, int error);
+    static void SoundEnded(ca_context* context, std::uint32_t id, int error, void* backend);
 
     const CanberraFunctions* functions_ = nullptr;
     ca_context* context_ = nullptr;
     // The theme whose bell the server holds under the event's name.
     std::string cachedTheme_;
     std::string problem_;
+    std::function<void()> ended_;
+    std::atomic<std::uint32_t> lastPlayed_{0};
 };
 
 } // namespace tandolo

@@ -2,6 +2,7 @@
 
 #include "bell/SoundBackend.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -14,6 +15,7 @@ struct EventSound::Shared {
     struct Request {
         Clock::time_point made;
         std::string theme;
+        std::uint64_t number = 0;
     };
 
     // Says once per run why the fallback rings.
@@ -39,6 +41,12 @@ struct EventSound::Shared {
     bool stopping = false;
     bool done = false;
     bool reported = false;
+    // Rings are numbered; the last one sounds until its number has ended.
+    std::uint64_t rung = 0;
+    std::atomic<std::uint64_t> lastRung{0};
+    std::atomic<Clock::rep> lastRungAt{0};
+    std::atomic<std::uint64_t> playing{0};
+    std::atomic<std::uint64_t> ended{0};
 };
 
 EventSound::EventSound(std::unique_ptr<SoundBackend> backend,
@@ -48,6 +56,9 @@ EventSound::EventSound(std::unique_ptr<SoundBackend> backend,
       shared_(std::make_shared<Shared>()) {
     shared_->backend = std::move(backend);
     shared_->stuckAfter = stuckAfter;
+    // The backend lives in the shared state and goes before it.
+    shared_->backend->WhenEnded(
+        [shared = shared_.get()] { shared->ended = shared->playing.load(); });
     shared_->postFallback = [this] {
         QMetaObject::invokeMethod(
             &receiver_, [fallback = fallback_] { fallback(); }, Qt::QueuedConnection);
@@ -112,7 +123,10 @@ void EventSound::Ring() {
         if (stuck) {
             shared_->ReportOnce("the sound server does not answer");
         } else {
-            shared_->pending = Shared::Request{now, settings.theme};
+            const std::uint64_t number = ++shared_->rung;
+            shared_->pending = Shared::Request{now, settings.theme, number};
+            shared_->lastRungAt = now.time_since_epoch().count();
+            shared_->lastRung = number;
         }
     }
     if (stuck) {
@@ -121,6 +135,15 @@ void EventSound::Ring() {
     }
     StartWorker();
     shared_->wake.notify_one();
+}
+
+bool EventSound::Sounding() const {
+    const std::uint64_t last = shared_->lastRung;
+    if (last == 0 || shared_->ended >= last) {
+        return false;
+    }
+    const Clock::time_point rungAt{Clock::duration(shared_->lastRungAt.load())};
+    return Clock::now() - rungAt < LongestRing;
 }
 
 void EventSound::Work(const std::shared_ptr<Shared>& shared) {
@@ -140,6 +163,8 @@ void EventSound::Work(const std::shared_ptr<Shared>& shared) {
             shared->prepareTheme.reset();
             lock.unlock();
             const bool played = shared->backend->Play(request.theme);
+            // The backend tells the end of the sound it started last only.
+            (played ? shared->playing : shared->ended) = request.number;
             const std::string problem = played ? std::string() : shared->backend->Problem();
             lock.lock();
             // An answer that comes late rings nothing: the beep's moment has passed.

@@ -39,6 +39,10 @@ public:
     // first Ring() is as quick as the later ones; later calls do nothing.
     void Prepare() override;
     void Ring() override;
+    bool Sounding() const override;
+
+    // Longer than any bell; a ring whose end is not heard counts as over then.
+    static constexpr Clock::duration LongestRing = std::chrono::seconds(2);
 
 private:
     struct Shared;

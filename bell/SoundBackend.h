@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tandolo {
@@ -18,6 +19,10 @@ public:
     // Starts the sound from the named sound theme; false when no sound could
     // be started.
     virtual bool Play(const std::string& theme) = 0;
+    // Has ended called, on any thread, each time the sound started last by
+    // Play() has been heard to its end. Set before the first Play(); a
+    // backend that cannot tell never calls it.
+    virtual void WhenEnded(std::function<void()> ended) { (void)ended; }
     // Why the last call failed, in a few words.
     virtual std::string Problem() const = 0;
 };

@@ -77,17 +77,26 @@ void Game::OpenSecondField(Field& field, std::int16_t n) {
     ++state_.Hits;
     window_.SetLabelCaption(Label::Label2, "Treffer:" + NumberText(state_.Hits));
 
+    // The pair's name is heard with the pair in view: in concealed play
+    // during the pause, before the beep; in open play after the beep; for
+    // the last pair before the box.
+    const std::int16_t motif = state_.Board[Cell(n)];
     const auto cellsLeft = std::count_if(state_.Board.begin(), state_.Board.end(),
                                          [](std::int16_t cell) { return cell != 0; });
     if (cellsLeft == 2) {
+        if (window_.SayName(motif)) {
+            window_.WaitForName();
+        }
         window_.ShowMessageBox("Du hast heute " + NumberText(state_.Attempts) +
                                    " Versuche gebraucht",
                                MB_ICONEXCLAMATION, "Glückwunsch");
-    } else {
-        if (state_.OpenGame == 0) {
-            TwoSecondPause();
-        }
+    } else if (state_.OpenGame == 0) {
+        window_.SayName(motif);
+        TwoSecondPause();
         window_.SystemBeep();
+    } else {
+        window_.SystemBeep();
+        window_.SayName(motif);
     }
 
     window_.SetFieldVisible(field, False);

@@ -70,6 +70,13 @@ public:
     virtual void ShowMessageBox(const std::string& text, std::int16_t style,
                                 const std::string& title) = 0;
     virtual void SystemBeep() = 0;
+    // Starts saying the spoken name of the motif 1..26, where its place has
+    // one, and returns at once; false, with nothing started, where it has
+    // none. A name never sounds over a beep rung just before it.
+    virtual bool SayName(std::int16_t motif) = 0;
+    // Returns once the name started last has been said, handling no event
+    // meanwhile.
+    virtual void WaitForName() = 0;
 
     // Seconds since local midnight, 0 <= value < 86400.
     virtual float ClockSeconds() = 0;

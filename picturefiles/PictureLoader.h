@@ -25,6 +25,8 @@ public:
 
     QImage Load(const std::string& fileName);
 
+    const QString& ShippedFolder() const { return shippedFolder_; }
+
     // The picture folder installed with the program, relative to it.
     static QString DefaultShippedFolder();
 

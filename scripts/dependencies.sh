@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
-    qt6-translations-l10n libxcb1-dev libcanberra-dev
+    qt6-translations-l10n libxcb1-dev libcanberra-dev libpulse-dev
     libgtest-dev librapidcheck-dev
     libheif1 libheif-dev libheif-examples
     xvfb xdotool x11-utils imagemagick python3

@@ -5,16 +5,19 @@
 #   bitmap (default): the game's bitmaps, tests/fuzz/DecodeProperties.h
 #   photo: the picture maker's photos as its photo reader decodes them,
 #          tests/fuzz/PhotoFuzzer.cpp
+#   name: the game's reader of the places' spoken names,
+#         tests/fuzz/NameFuzzer.cpp
 #
-#   scripts/fuzz.sh [SECONDS] [--target bitmap|photo] [--fuzzer PROGRAM]
+#   scripts/fuzz.sh [SECONDS] [--target bitmap|photo|name] [--fuzzer PROGRAM]
 #                   [--work DIR] [--pictures DIR] [--bmpsuite DIR]
 #
 # Without --fuzzer it builds the targets with clang++-14 into build-fuzz/, and
 # for the bitmaps without --pictures the shipped picture set as well. Seeds:
 # for the bitmaps the shipped pictures, the BMP suite beside the repository
 # and tests/fuzz/regressions; for the photos tests/fuzz/photo-seeds and
-# tests/fuzz/photo-regressions. In the work folder (default
-# build-fuzz/run, or build-fuzz/run-photo) corpus/ collects the inputs found
+# tests/fuzz/photo-regressions; for the names tests/fuzz/name-seeds. In the
+# work folder (default build-fuzz/run, build-fuzz/run-photo or
+# build-fuzz/run-name) corpus/ collects the inputs found
 # so far, so a later run goes on from there, and findings/ the inputs that
 # broke a property. Turn each finding into a small file in the regressions
 # folder, made by its make.py for the photos; the tests replay those in every
@@ -40,7 +43,7 @@ while [ $# -gt 0 ]; do
     --pictures) pictures=$2 ;;
     --bmpsuite) bmpsuite=$2 ;;
     *)
-        echo "usage: $0 [SECONDS] [--target bitmap|photo] [--fuzzer PROGRAM] [--work DIR]" \
+        echo "usage: $0 [SECONDS] [--target bitmap|photo|name] [--fuzzer PROGRAM] [--work DIR]" \
             "[--pictures DIR] [--bmpsuite DIR]" >&2
         exit 2
         ;;
@@ -51,8 +54,9 @@ done
 case $target in
 bitmap) work=${work:-$root/build-fuzz/run} ;;
 photo) work=${work:-$root/build-fuzz/run-photo} ;;
+name) work=${work:-$root/build-fuzz/run-name} ;;
 *)
-    echo "fuzz.sh: no target $target (bitmap or photo)" >&2
+    echo "fuzz.sh: no target $target (bitmap, photo or name)" >&2
     exit 2
     ;;
 esac
@@ -77,6 +81,12 @@ if [ "$target" = photo ]; then
     # processor time; the wall-clock timeout lies well above their sum, so
     # that a niced run on a busy machine stops only for a read that hangs.
     timeout=60
+elif [ "$target" = name ]; then
+    seeds=("$root/tests/fuzz/name-seeds")
+    # A name file is checked in microseconds; inputs of a few kilobytes
+    # reach every chunk layout, the limits themselves are the unit tests'.
+    limits=(-rss_limit_mb=2048 -max_len=8192)
+    timeout=10
 else
     if [ -z "$pictures" ]; then
         build="$root/build-fuzz"

@@ -1,6 +1,9 @@
 #include "window/QtWindowOperations.h"
 
 #include "bell/Bell.h"
+#include "names/NameFile.h"
+#include "names/NamePlaces.h"
+#include "names/NameVoice.h"
 #include "picturefiles/PictureLoader.h"
 #include "window/ModalToPlayer.h"
 #include "window/PictureField.h"
@@ -10,6 +13,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace tandolo {
@@ -33,6 +39,8 @@ QtWindowOperations::QtWindowOperations(const WindowControls& controls, PictureLo
                    {Label::Label3, ColorCode::ButtonFace}};
     ApplyLabelColors();
 }
+
+QtWindowOperations::~QtWindowOperations() = default;
 
 Field& QtWindowOperations::FieldByNumber(std::int16_t n) {
     return *controls_.fields.at(static_cast<std::size_t>(n));
@@ -162,6 +170,59 @@ void QtWindowOperations::SystemBeep() {
     } else {
         QApplication::beep();
     }
+}
+
+namespace {
+
+// Beyond a name's length, time enough for a short bell before it; a sound
+// server that does not answer holds the game up no longer than that.
+constexpr auto NameWaitSlack = std::chrono::seconds(1);
+
+} // namespace
+
+// A name is looked for as its picture is: by its bare name in the current
+// folder, then in the shipped picture folder. A file that is there but not a
+// name is passed over, and standard error hears of it once.
+bool QtWindowOperations::SayName(std::int16_t motif) {
+    const std::string fileName = NameFileName(motif);
+    if (fileName.empty()) {
+        return false;
+    }
+    NameSound sound = ReadNameFile(fileName);
+    std::string where = QDir::currentPath().toStdString();
+    const QString shipped = loader_.ShippedFolder();
+    if (sound.missing && !shipped.isEmpty()) {
+        sound =
+            ReadNameFile(QFile::encodeName(QDir(shipped).filePath(QString::fromStdString(fileName)))
+                             .toStdString());
+        where = shipped.toStdString();
+    }
+    if (!sound.Ok()) {
+        if (!sound.missing && reportedNames_.insert(where + "/" + fileName).second) {
+            std::fprintf(stderr, "tandolo: %s in %s: %s; the name is not said\n", fileName.c_str(),
+                         where.c_str(), sound.problem.c_str());
+        }
+        return false;
+    }
+    if (!voice_) {
+        voice_ = std::make_unique<NameVoice>(
+            [bell = bell_] { return bell != nullptr && bell->Sounding(); });
+    }
+    lastNameLength_ = std::chrono::milliseconds(
+        static_cast<std::int64_t>(sound.samples.size() * 1000 / sound.rate));
+    voice_->Say(std::move(sound.samples), sound.rate);
+    return true;
+}
+
+void QtWindowOperations::WaitForName() {
+    if (!voice_) {
+        return;
+    }
+    // What was painted for the pair goes out before the wait, as in the pause.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        emit dispatcher->aboutToBlock();
+    }
+    voice_->WaitUntilSaid(lastNameLength_ + NameWaitSlack);
 }
 
 float QtWindowOperations::ClockSeconds() {

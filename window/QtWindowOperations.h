@@ -3,7 +3,11 @@
 #include "game/WindowOperations.h"
 
 #include <array>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +17,7 @@ class QWidget;
 namespace tandolo {
 
 class Bell;
+class NameVoice;
 class PictureField;
 class PictureLoader;
 class TickTimer;
@@ -36,6 +41,7 @@ class QtWindowOperations final : public WindowOperations {
 public:
     // Without a bell, turns end with the window system's plain beep.
     QtWindowOperations(const WindowControls& controls, PictureLoader& loader, Bell* bell = nullptr);
+    ~QtWindowOperations() override;
 
     Field& FieldByNumber(std::int16_t n) override;
     void SetFieldPicture(Field& field, const std::string& fileName) override;
@@ -52,6 +58,8 @@ public:
     void ShowMessageBox(const std::string& text, std::int16_t style,
                         const std::string& title) override;
     void SystemBeep() override;
+    bool SayName(std::int16_t motif) override;
+    void WaitForName() override;
     float ClockSeconds() override;
     void SleepMilliseconds(std::int32_t milliseconds) override;
 
@@ -71,6 +79,10 @@ private:
     WindowControls controls_;
     PictureLoader& loader_;
     Bell* bell_;
+    // Made when the first name is said.
+    std::unique_ptr<NameVoice> voice_;
+    std::chrono::milliseconds lastNameLength_{0};
+    std::set<std::string> reportedNames_;
     std::map<Label, std::uint32_t> foreColors_;
     std::map<Label, std::uint32_t> backColors_;
     bool boxesEnded_ = false;

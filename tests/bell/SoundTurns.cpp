@@ -32,6 +32,7 @@ public:
         std::fflush(stdout);
         bell_.Ring();
     }
+    bool Sounding() const override { return bell_.Sounding(); }
 
 private:
     tandolo::Bell& bell_;

@@ -8,13 +8,11 @@ place in the recording of its monitor is a time. Exit status 0 when every
 check holds, 1 on a failed check, 77 when the scenario cannot run here.
 """
 
-import array
 import os
 import shutil
 import subprocess
 import sys
 import time
-import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
@@ -23,7 +21,7 @@ from harness import play  # noqa: E402
 from harness.processes import (Failure, LineHelper, Skip, start_process,  # noqa: E402
                                stop_process, wait_until, wayland_client_env)
 from harness.scenarios import run, step  # noqa: E402
-from harness.sound import RATE  # noqa: E402
+from harness.sound import write_theme  # noqa: E402
 
 # A sound must start this close to its moment.
 TOLERANCE = 0.3
@@ -171,24 +169,6 @@ def scenario_no_server(args, stage):
     if len(lines) != 1:
         raise Failure("expected one line saying the plain beep rings instead, got:\n" + output)
     step("the program says once that it rings the window system's bell: " + lines[0])
-
-
-def write_theme(root, seconds):
-    """A sound theme whose bell is a tone of the given length, as a WAV file."""
-    folder = os.path.join(root, "sounds", "tandolo-test")
-    os.makedirs(os.path.join(folder, "stereo"))
-    with open(os.path.join(folder, "index.theme"), "w") as out:
-        out.write("[Sound Theme]\nName=Tandolo test\nDirectories=stereo\n\n"
-                  "[stereo]\nOutputProfile=stereo\n")
-    frames = array.array("h", (8000 if (i // 20) % 2 else -8000
-                               for i in range(int(RATE * seconds))))
-    if sys.byteorder != "little":
-        frames.byteswap()
-    with wave.open(os.path.join(folder, "stereo", "bell.wav"), "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(frames.tobytes())
 
 
 class SettingsManager(LineHelper):

@@ -66,6 +66,8 @@ TEST_P(EveryTurnFindsAPair, EndsWithTheMessageAndAnEmptyBoard) {
     EXPECT_EQ(window.captions[Label::Label1], row.attemptsCaption);
     EXPECT_EQ(window.captions[Label::Label2], row.hitsCaption);
     EXPECT_EQ(window.beeps, pairs - 1);
+    // Every pair's name is asked for once, whether its place has one or not.
+    EXPECT_EQ(window.namesAsked.size(), static_cast<std::size_t>(pairs));
     EXPECT_EQ(CountOf(calls, "SetTimerEnabled Timer1"), 0);
     EXPECT_EQ(window.timers[Timer::Timer1].enabled, False);
     // Every pair but the last waits two seconds in concealed play.

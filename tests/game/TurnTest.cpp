@@ -25,7 +25,8 @@ const std::deque<float> DealValues = {0.31F, 0.87F, 0.12F, 0.64F, 0.45F, 0.93F, 
 // A2 are the two fields of one pair, B and B2 of another, C a field of a
 // third motif, E a field out of play (16-field games only); {mA} is the
 // motif file of A, and so on. "tick" is a tick of Timer1, "others" finds
-// every pair except A's, one after the other.
+// every pair except A's, one after the other. A place given a spoken name is
+// named by one of its fields; {nA} is A's motif number.
 struct TurnCase {
     const char* name;
     int fieldCount;
@@ -38,6 +39,7 @@ struct TurnCase {
     std::int16_t hits;
     bool timerRuns;
     std::string firstField; // the open field after the step, when Phase is 1
+    std::string named = ""; // the field whose motif's place has a name
 };
 
 class Turn : public ::testing::TestWithParam<TurnCase> {
@@ -58,6 +60,9 @@ protected:
         fields["B2"] = Partner(state, fields["B"]);
         fields["C"] = test::FieldWithOtherMotif(state, 1, fields["B"]);
         fields["E"] = 25;
+        if (!row.named.empty()) {
+            window.namedMotifs.insert(state.Board[test::Cell(fields.at(row.named))]);
+        }
         window.recordClock = true;
         window.elapsedLimitSeconds = 600.0;
     }
@@ -88,6 +93,7 @@ protected:
         for (const auto& [token, n] : fields) {
             const bool inPlay = game.State().Board[test::Cell(n)] != 0;
             Replace(line, "{m" + token + "}", inPlay ? MotifFileOf(game.State(), n) : "");
+            Replace(line, "{n" + token + "}", std::to_string(game.State().Board[test::Cell(n)]));
             Replace(line, "{" + token + "}", std::to_string(n));
         }
         return line;
@@ -380,6 +386,116 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  false,
                  ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A found pair's name: in concealed play as the pair shows, before the pause
+// and the beep; in open play after the beep; for the last pair before the
+// box. Another place's name changes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Names, Turn,
+    ::testing::Values(
+        TurnCase{"FoundPairConcealed",
+                 32,
+                 false,
+                 {"A"},
+                 "A2",
+                 {"SetFieldPicture {A2} {mA}", "SetLabelCaption Label1 Versuche: 1",
+                  "SetLabelCaption Label2 Treffer: 1", "SayName {nA}", "ClockSeconds ...",
+                  "SystemBeep", "SetFieldVisible {A2} 0", "SetFieldVisible {A} 0"},
+                 0,
+                 1,
+                 1,
+                 false,
+                 "",
+                 "A"},
+        TurnCase{"FoundPairOpen",
+                 32,
+                 true,
+                 {"A"},
+                 "A2",
+                 {"SetFieldPicture {A2} {mA}", "SetFieldBorderStyle {A} 1",
+                  "SetLabelCaption Label1 Versuche: 1", "SetLabelCaption Label2 Treffer: 1",
+                  "SystemBeep", "SayName {nA}", "SetFieldVisible {A2} 0", "SetFieldVisible {A} 0"},
+                 0,
+                 1,
+                 1,
+                 false,
+                 "",
+                 "A"},
+        TurnCase{"LastPairConcealed16",
+                 16,
+                 false,
+                 {"A", "B", "others", "A"},
+                 "A2",
+                 {"SetFieldPicture {A2} {mA}", "SetLabelCaption Label1 Versuche: 9",
+                  "SetLabelCaption Label2 Treffer: 8", "SayName {nA}", "WaitForName",
+                  "ShowMessageBox 48 Glückwunsch | Du hast heute  9 Versuche gebraucht",
+                  "SetFieldVisible {A2} 0", "SetFieldVisible {A} 0"},
+                 0,
+                 9,
+                 8,
+                 false,
+                 "",
+                 "A"},
+        TurnCase{"LastPairOpen32",
+                 32,
+                 true,
+                 {"A", "B", "others", "A"},
+                 "A2",
+                 {"SetFieldPicture {A2} {mA}", "SetFieldBorderStyle {A} 1",
+                  "SetLabelCaption Label1 Versuche: 17", "SetLabelCaption Label2 Treffer: 16",
+                  "SayName {nA}", "WaitForName",
+                  "ShowMessageBox 48 Glückwunsch | Du hast heute  17 Versuche gebraucht",
+                  "SetFieldVisible {A2} 0", "SetFieldVisible {A} 0"},
+                 0,
+                 17,
+                 16,
+                 false,
+                 "",
+                 "A"},
+        TurnCase{"UnnamedPairConcealed",
+                 32,
+                 false,
+                 {"A"},
+                 "A2",
+                 {"SetFieldPicture {A2} {mA}", "SetLabelCaption Label1 Versuche: 1",
+                  "SetLabelCaption Label2 Treffer: 1", "ClockSeconds ...", "SystemBeep",
+                  "SetFieldVisible {A2} 0", "SetFieldVisible {A} 0"},
+                 0,
+                 1,
+                 1,
+                 false,
+                 "",
+                 "B"},
+        TurnCase{"UnnamedLastPairOpen32",
+                 32,
+                 true,
+                 {"A", "B", "others", "A"},
+                 "A2",
+                 {"SetFieldPicture {A2} {mA}", "SetFieldBorderStyle {A} 1",
+                  "SetLabelCaption Label1 Versuche: 17", "SetLabelCaption Label2 Treffer: 16",
+                  "ShowMessageBox 48 Glückwunsch | Du hast heute  17 Versuche gebraucht",
+                  "SetFieldVisible {A2} 0", "SetFieldVisible {A} 0"},
+                 0,
+                 17,
+                 16,
+                 false,
+                 "",
+                 "B"},
+        // An unequal pair says no name.
+        TurnCase{"UnequalPairWithANamedPlace",
+                 32,
+                 false,
+                 {"A"},
+                 "B",
+                 {"SetFieldPicture {B} {mB}", "SetLabelCaption Label1 Versuche: 1",
+                  "SetTimerInterval Timer1 2000", "SetTimerEnabled Timer1 -1"},
+                 2,
+                 1,
+                 0,
+                 true,
+                 "",
+                 "A"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // After a stray click on an empty field the open turn goes on as before.

@@ -120,6 +120,19 @@ void FakeWindow::SystemBeep() {
     Record("SystemBeep");
 }
 
+bool FakeWindow::SayName(std::int16_t motif) {
+    namesAsked.push_back(motif);
+    if (namedMotifs.count(motif) == 0) {
+        return false;
+    }
+    Record("SayName " + std::to_string(motif));
+    return true;
+}
+
+void FakeWindow::WaitForName() {
+    Record("WaitForName");
+}
+
 void FakeWindow::AdvanceClock(double seconds) {
     // A test that set the clock starts the exact time anew from there.
     if (clock != static_cast<float>(exactClock_)) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     void ShowMessageBox(const std::string& text, std::int16_t style,
                         const std::string& title) override;
     void SystemBeep() override;
+    // Recorded as "SayName <motif>" only for the motifs in namedMotifs; for
+    // the others nothing is said, so nothing changes and nothing is recorded,
+    // and the calls stay as they were before there were names.
+    bool SayName(std::int16_t motif) override;
+    void WaitForName() override;
     float ClockSeconds() override;
     void SleepMilliseconds(std::int32_t milliseconds) override;
 
@@ -72,6 +78,10 @@ public:
     };
     std::map<Timer, TimerState> timers;
     int beeps = 0;
+    // The motifs whose places have a name.
+    std::set<std::int16_t> namedMotifs;
+    // Every motif whose name was asked for, named or not.
+    std::vector<std::int16_t> namesAsked;
 
     // Clock: each reading advances by clockStep; a sleep advances by its
     // length. Wraps at midnight like the real one. Time runs on in double

@@ -1,12 +1,15 @@
-"""A private PulseAudio server with a null sink, and a recorder of what it plays."""
+"""A private PulseAudio server with a null sink, a recorder of what it plays, and
+the sounds the tests give the program: a bell's sound theme and tone bursts."""
 
 import array
+import math
 import os
 import signal
 import subprocess
 import sys
 import threading
 import time
+import wave
 
 from .processes import Failure, need_tools, run_tool, start_process, stop_process, wait_until
 
@@ -16,6 +19,45 @@ SINK = "tandolo_test"
 LOUD = 300
 # Loud samples less than this far apart belong to one sound.
 GAP = 0.25
+# Tones are told apart in windows of this length.
+TONE_WINDOW = 0.01
+# A window whose pitch is this much off its tone's starts another tone.
+TONE_STEP = 0.15
+
+
+def write_theme(root, seconds, name="tandolo-test"):
+    """A sound theme under root/sounds whose bell is a 400 Hz square tone of the
+    given length, as a WAV file; gives its folder. Put root first in XDG_DATA_DIRS."""
+    folder = os.path.join(root, "sounds", name)
+    os.makedirs(os.path.join(folder, "stereo"))
+    with open(os.path.join(folder, "index.theme"), "w") as out:
+        out.write("[Sound Theme]\nName=Tandolo test\nDirectories=stereo\n\n"
+                  "[stereo]\nOutputProfile=stereo\n")
+    frames = array.array("h", (8000 if (i // 20) % 2 else -8000
+                               for i in range(int(RATE * seconds))))
+    write_wav(os.path.join(folder, "stereo", "bell.wav"), frames, RATE)
+    return folder
+
+
+def write_wav(path, frames, rate):
+    """Mono 16-bit samples as a canonical WAV file."""
+    if sys.byteorder != "little":
+        frames = array.array("h", frames)
+        frames.byteswap()
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(frames.tobytes())
+
+
+def tone_burst(hertz, seconds, rate=48000, level=8000):
+    """A sine tone of the given pitch and length, faded in and out over 5 ms."""
+    count = int(rate * seconds)
+    fade = int(rate * 0.005)
+    return array.array("h", (int(level * min(1.0, k / fade, (count - 1 - k) / fade) *
+                                 math.sin(2 * math.pi * hertz * k / rate))
+                             for k in range(count)))
 
 
 class SoundServer:
@@ -178,3 +220,38 @@ class Recorder:
         if start is not None:
             found.append((start, last))
         return [(origin + first / RATE, (end - first) / RATE) for first, end in found]
+
+    def tones(self):
+        """(start, length, pitch in Hz) of every tone so far, on time.monotonic().
+
+        A tone is a run of loud windows of about one pitch, counted by zero
+        crossings; a tone that follows another without a pause, or sounds over it,
+        starts a tone of its own. Its pitch leaves out its first and last window,
+        which it fills only in part. Very short runs (a window where two tones
+        meet) are left out.
+        """
+        origin = min(arrival - count / RATE for arrival, count in self.arrivals)
+        samples = array.array("h")
+        samples.frombytes(bytes(self.data[:len(self.data) // 2 * 2]))
+        if sys.byteorder != "little":
+            samples.byteswap()
+        size = int(RATE * TONE_WINDOW)
+        runs = []  # [first window, [crossings of each window]]
+        for index in range(len(samples) // size):
+            window = samples[index * size:(index + 1) * size]
+            if max(abs(value) for value in window) <= LOUD:
+                continue
+            # With the sample before the window, so no crossing falls between two.
+            edge = samples[max(0, index * size - 1):(index + 1) * size]
+            crossings = sum(1 for a, b in zip(edge, edge[1:]) if (a < 0) != (b < 0))
+            if runs and runs[-1][0] + len(runs[-1][1]) == index:
+                counts = runs[-1][1]
+                inner = counts[1:] or counts
+                average = sum(inner) / len(inner)
+                if abs(crossings - average) <= TONE_STEP * average:
+                    counts.append(crossings)
+                    continue
+            runs.append([index, [crossings]])
+        return [(origin + first * TONE_WINDOW, len(counts) * TONE_WINDOW,
+                 sum(counts[1:-1]) / 2 / ((len(counts) - 2) * TONE_WINDOW))
+                for first, counts in runs if len(counts) >= 3]
