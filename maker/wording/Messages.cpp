@@ -142,6 +142,23 @@ QString NotSavedText(int failed, int total) {
                : QStringLiteral("%1 von %2 Fotos wurden nicht gespeichert.").arg(failed).arg(total);
 }
 
+QString CardsSavedText(const QString& pdfPath, int pages) {
+    return QStringLiteral("Karten gespeichert: %1 (%2 Seiten).")
+        .arg(QuotedName(pdfPath))
+        .arg(pages);
+}
+
+QString CardsNotSavedText(const QString& pdfPath, const QString& why) {
+    return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(QuotedName(pdfPath), why);
+}
+
+QString CardsFromPictureText(int place, const QString& problem) {
+    const QString cards = place == 0
+                              ? QStringLiteral("Die Rückseiten")
+                              : QStringLiteral("Die Karten von Platz %1").arg(PlaceCaption(place));
+    return QStringLiteral("%1 kommen aus dem kleinen Bild: %2").arg(cards, problem);
+}
+
 QString GameNotStartedText(const QString& program) {
     return QStringLiteral("Das Spiel %1 lässt sich nicht starten.").arg(program);
 }
