@@ -106,7 +106,9 @@ CardsOutcome WriteCardsPdf(const QString& path, const CardSources& sources, cons
             CardsNotSavedText(path, QStringLiteral("Auf dieses Papier passt keine Karte."));
         return outcome;
     }
-    const QString folder = QFileInfo(path).absolutePath();
+    // The folder as the parent named it, where they named one.
+    const QString given = QFileInfo(path).path();
+    const QString folder = given == QStringLiteral(".") ? QFileInfo(path).absolutePath() : given;
     ReplacingFile file(path);
     if (const int error = file.Create(); error != 0) {
         outcome.problem = CardsNotSavedText(path, FileErrorText(error, folder));

@@ -1,5 +1,6 @@
 #include "maker/wording/Messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -143,13 +144,14 @@ QString NotSavedText(int failed, int total) {
 }
 
 QString CardsSavedText(const QString& pdfPath, int pages) {
-    return QStringLiteral("Karten gespeichert: %1 (%2 Seiten).")
-        .arg(QuotedName(pdfPath))
+    return QStringLiteral("Karten gespeichert: „%1“ (%2 Seiten).")
+        .arg(QDir::toNativeSeparators(pdfPath))
         .arg(pages);
 }
 
 QString CardsNotSavedText(const QString& pdfPath, const QString& why) {
-    return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(QuotedName(pdfPath), why);
+    return QStringLiteral("„%1“ wurde nicht gespeichert: %2")
+        .arg(QDir::toNativeSeparators(pdfPath), why);
 }
 
 QString CardsFromPictureText(int place, const QString& problem) {

@@ -54,10 +54,11 @@ QString UnfairBoardText();
 // How many of the photos of a command line were not saved.
 QString NotSavedText(int failed, int total);
 
-// A PDF of cards saved: "Karten gespeichert: „karten.pdf“ (6 Seiten)."
+// A PDF of cards saved, named as given: "Karten gespeichert: „karten.pdf“
+// (6 Seiten)."
 QString CardsSavedText(const QString& pdfPath, int pages);
 
-// Why a PDF of cards was not saved.
+// Why a PDF of cards was not saved, naming it as given.
 QString CardsNotSavedText(const QString& pdfPath, const QString& why);
 
 // A place's cards printed from its 80 x 80 picture because its photo gave

@@ -225,8 +225,8 @@ TEST_F(CardsPdf, APdfThatCannotBeWrittenLeavesNothingHalfWrittenAndAnOlderOneAsI
             outcome = WriteCardsPdf(pdf, drawn, QPageSize(QPageSize::A4));
         }
         EXPECT_EQ(outcome.problem,
-                  QStringLiteral("„karten.pdf“ wurde nicht gespeichert: %1")
-                      .arg(QString::fromUtf8(c.why).replace(QStringLiteral("%1"), folder)));
+                  QStringLiteral("„%1“ wurde nicht gespeichert: %2")
+                      .arg(pdf, QString::fromUtf8(c.why).replace(QStringLiteral("%1"), folder)));
         if (QFileInfo::exists(folder)) {
             EXPECT_EQ(Files(folder), QStringList{QStringLiteral("karten.pdf")});
             EXPECT_EQ(test::ReadFile(pdf), QByteArray("ältere Karten"));
