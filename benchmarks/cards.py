@@ -27,7 +27,6 @@ script working. Standard library and poppler-utils (pdfinfo, pdfimages);
 ImageMagick makes the photos.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -69,16 +68,7 @@ def cards_call(program, folder, pdf):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", help="tandolo-bilder to measure (default: build a release)")
-    parser.add_argument("--build-dir", default=bench.default_build_dir())
-    parser.add_argument("--photos", help="folder for the photos, kept between runs "
-                        "(default: a temporary folder)")
-    parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--markdown", action="store_true", help="print a markdown section")
-    parser.add_argument("--smoke", action="store_true",
-                        help="small photos, no judgement: only checks that the script works")
-    args = parser.parse_args()
+    args = maker.argument_parser(__doc__).parse_args()
     for tool in ("convert", "pdfinfo", "pdfimages"):
         if shutil.which(tool) is None:
             sys.exit("%s is needed" % tool)

@@ -164,26 +164,20 @@ MakerCall ParseCall(const QStringList& arguments) {
             call.problem = QStringLiteral("--spielen steht allein, ohne Fotos und andere Angaben: "
                                           "tandolo-bilder --spielen");
             return call;
-        } else if (argument == QStringLiteral("--karten")) {
-            if (call.cards) {
-                call.problem = QStringLiteral("--karten darf nur einmal angegeben werden.");
+        } else if (argument == QStringLiteral("--karten") || argument == QStringLiteral("-o")) {
+            const bool cards = argument == QStringLiteral("--karten");
+            std::optional<QString>& value = cards ? call.cards : call.folder;
+            if (value) {
+                call.problem = QStringLiteral("%1 darf nur einmal angegeben werden.").arg(argument);
                 return call;
             }
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                call.problem = QStringLiteral("Nach --karten fehlt die PDF-Datei.");
+                call.problem = QStringLiteral("Nach %1 fehlt %2.")
+                                   .arg(argument, cards ? QStringLiteral("die PDF-Datei")
+                                                        : QStringLiteral("der Ordner"));
                 return call;
             }
-            call.cards = arguments[++i];
-        } else if (argument == QStringLiteral("-o")) {
-            if (call.folder) {
-                call.problem = QStringLiteral("-o darf nur einmal angegeben werden.");
-                return call;
-            }
-            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                call.problem = QStringLiteral("Nach -o fehlt der Ordner.");
-                return call;
-            }
-            call.folder = arguments[++i];
+            value = arguments[++i];
         } else {
             call.problem = QStringLiteral("Unbekannte Option „%1“.\nEin Foto, dessen Name mit "
                                           "„-“ beginnt, gehört hinter „--“.")
