@@ -2,9 +2,9 @@
 // once as a server and asks it for each photo (see PhotoReaderProcess.h).
 // Each photo is read in a child of its own, which ends with its answer.
 #include "maker/photos/HeifLibrary.h"
-#include "maker/photos/PhotoReaderProcess.h"
-#include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderServer.h"
+#include "maker/reader/PhotoReaderProcess.h"
+#include "maker/reader/PhotoTransfer.h"
+#include "maker/reader/ReaderServer.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoConversion.h"
 

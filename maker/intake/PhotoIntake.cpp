@@ -102,6 +102,24 @@ void PhotoIntake::ShowProgress() {
     emit Progress(static_cast<int>(places_ - open_.size()), static_cast<int>(places_));
 }
 
+QString PhotoIntake::LookAlikeProblem(const QString& photo, const QImage& picture, int place,
+                                      const std::vector<int>& waiting) {
+    SetBoard(board_, edits_);
+    const int like = board_.LookingLike(picture, place, waiting);
+    return like == NoLookAlike ? QString() : LooksLikeText(photo, like);
+}
+
+QString PhotoIntake::TakeCrop(int place, const QImage& picture, const PhotoCrop& crop) {
+    PhotoSource source = edits_.Source(place);
+    if (QString problem = LookAlikeProblem(source.photo, picture, place, {}); !problem.isEmpty()) {
+        return problem;
+    }
+    source.crop = crop;
+    edits_.BeginStep();
+    edits_.SetPicture(place, picture, std::move(source));
+    return {};
+}
+
 void PhotoIntake::Take(std::size_t index, const ConvertedPhoto& result) {
     IntakeResult& taking = results_[index];
     taking.place = open_.front();
@@ -112,12 +130,8 @@ void PhotoIntake::Take(std::size_t index, const ConvertedPhoto& result) {
     }
     if (problem.isEmpty()) {
         // The places still open are about to change.
-        const std::vector<int> waiting(open_.begin() + 1, open_.end());
-        SetBoard(board_, edits_);
-        if (const int like = board_.LookingLike(result.picture, taking.place, waiting);
-            like != NoLookAlike) {
-            problem = LooksLikeText(photo, like);
-        }
+        problem = LookAlikeProblem(photo, result.picture, taking.place,
+                                   std::vector<int>(open_.begin() + 1, open_.end()));
     }
     if (problem.isEmpty() && keep_) {
         problem = keep_(taking.place, result.picture);

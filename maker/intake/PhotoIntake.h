@@ -80,6 +80,11 @@ public:
     // results and Finished may still come.
     void Cancel() { batch_.Cancel(); }
 
+    // Takes a new crop of a place's photo onto the place as one step of the
+    // edits, by the rule a new photo is taken by: not where it would look
+    // like another place. "" once taken, else why not, in German.
+    QString TakeCrop(int place, const QImage& picture, const PhotoCrop& crop);
+
     // The place waits for a photo.
     bool Waiting(int place) const;
     // The places not filled (yet), in the order they are filled.
@@ -110,6 +115,10 @@ private:
     void TakeWaiting();
     void ShowProgress();
     void Take(std::size_t index, const ConvertedPhoto& result);
+    // Why the photo's picture may not go onto the place, the places waiting
+    // not counted; "" where it may.
+    QString LookAlikeProblem(const QString& photo, const QImage& picture, int place,
+                             const std::vector<int>& waiting);
     void End();
 
     PlaceEdits& edits_;

@@ -229,8 +229,11 @@ BlockSquares Blocks(const Grid& fixed, const PictureLook& moving, Placement at) 
             const int bottom = top + BlockSide;
             const int count = counts[index(right, bottom)] - counts[index(left, bottom)] -
                               counts[index(right, top)] + counts[index(left, top)];
-            const double sum = sums[index(right, bottom)] - sums[index(left, bottom)] -
-                               sums[index(right, top)] + sums[index(left, top)];
+            // Taken apart from running sums, a block of equal points can come
+            // out a rounding below zero, and its root would be no number.
+            const double sum =
+                std::max(0.0, sums[index(right, bottom)] - sums[index(left, bottom)] -
+                                  sums[index(right, top)] + sums[index(left, top)]);
             blocks[block] = 2 * count >= BlockSide * BlockSide ? sum / count : Nothing;
         }
     }

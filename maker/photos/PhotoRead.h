@@ -1,6 +1,5 @@
 #pragma once
 
-#include "maker/photos/PhotoReaderProcess.h"
 #include "maker/photos/WholeDecoding.h"
 #include "picturefiles/PicturePlaces.h"
 

@@ -1,6 +1,6 @@
 #include "maker/picker/PhotoPicker.h"
 
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/picker/PhotoFolderSetting.h"
 
 #include <QDialogButtonBox>

@@ -15,6 +15,23 @@ namespace {
 // HEIF photo; any byte but the allocators' own fills.
 constexpr int UnwrittenFill = 0x5A;
 
+// Qt 6.4 multiplies the alpha of 16-bit pixels by itself as well when it
+// premultiplies them, leaving each colour above its alpha; done here instead.
+void Premultiply64(QImage& image) {
+    image.reinterpretAsFormat(QImage::Format_RGBA64_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++pixel) {
+            const quint32 alpha = pixel->alpha();
+            const auto times = [alpha](quint16 colour) {
+                return static_cast<quint16>((quint32{colour} * alpha + 32767U) / 65535U);
+            };
+            *pixel = QRgba64::fromRgba64(times(pixel->red()), times(pixel->green()),
+                                         times(pixel->blue()), static_cast<quint16>(alpha));
+        }
+    }
+}
+
 // Brings the image into a format the smooth scaler takes as it is, converting
 // in place where Qt can, so a large photo is not held twice.
 void PrepareForScaling(QImage& image) {
@@ -28,7 +45,7 @@ void PrepareForScaling(QImage& image) {
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
         break;
     case QImage::Format_RGBA64:
-        image.convertTo(QImage::Format_RGBA64_Premultiplied);
+        Premultiply64(image);
         break;
     default:
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -57,11 +74,15 @@ QImage OnWhite(const QImage& image) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         uchar* out = result.scanLine(y);
         for (int x = 0; x < source.width(); ++x) {
-            // Premultiplied: each colour is at most the alpha, so no overflow.
+            // Premultiplied, each colour should be at most the alpha; where a
+            // conversion left one above it, it stays white rather than wrapping.
             const int white = 255 - qAlpha(in[x]);
-            *out++ = static_cast<uchar>(qRed(in[x]) + white);
-            *out++ = static_cast<uchar>(qGreen(in[x]) + white);
-            *out++ = static_cast<uchar>(qBlue(in[x]) + white);
+            const auto onWhite = [white](int colour) {
+                return static_cast<uchar>(std::min(255, colour + white));
+            };
+            *out++ = onWhite(qRed(in[x]));
+            *out++ = onWhite(qGreen(in[x]));
+            *out++ = onWhite(qBlue(in[x]));
         }
     }
     return result;

@@ -2,7 +2,7 @@
 
 #include "maker/photos/PhotoFormats.h"
 #include "maker/photos/PhotoReader.h"
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoCrop.h"
 

@@ -484,18 +484,13 @@ void MakerWindow::CropFinished(int place, bool accepted) {
     editor_ = nullptr;
     // The keyboard comes back here, for the window's shortcuts.
     activateWindow();
-    PhotoSource source = edits_.Source(place);
-    if (accepted && editor != nullptr && editor->Crop() != source.crop) {
-        // A new crop, like a new photo, must not look like another place.
-        SetBoard(board_, edits_);
-        if (const int like = board_.LookingLike(editor->Picture(), place); like != NoLookAlike) {
-            SetProblems({LooksLikeText(source.photo, like)});
+    if (accepted && editor != nullptr && editor->Crop() != edits_.Source(place).crop) {
+        if (const QString problem = intake_.TakeCrop(place, editor->Picture(), editor->Crop());
+            !problem.isEmpty()) {
+            SetProblems({problem});
             SetStatus(QStringLiteral("Der Ausschnitt für „%1“ wurde nicht übernommen.")
                           .arg(PlaceCaption(place)));
         } else {
-            source.crop = editor->Crop();
-            edits_.BeginStep();
-            edits_.SetPicture(place, editor->Picture(), std::move(source));
             SetStatus(QStringLiteral("„%1“ hat einen neuen Ausschnitt – noch nicht gespeichert.")
                           .arg(PlaceCaption(place)));
         }

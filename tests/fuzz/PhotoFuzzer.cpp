@@ -10,7 +10,7 @@
 //   reader is stopped at ReaderSeconds); memory is bounded by libFuzzer's
 //   -malloc_limit_mb, which scripts/fuzz.sh sets to the reader's bound.
 // A broken property aborts the run like a crash, with the reason.
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/picture/PhotoConversion.h"
 
 #include <QCoreApplication>

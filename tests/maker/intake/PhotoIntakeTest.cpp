@@ -179,6 +179,33 @@ TEST_P(PhotoIntakeTest, ARefusedPhotoLeavesItsPlaceToTheNextUntilEveryPlaceIsFil
     EXPECT_EQ(edits.Source(3).photo, QFileInfo(photos[4]).absoluteFilePath());
 }
 
+// A new crop of a place's photo is taken by the rule new photos are: one
+// that would look like another place is refused and the place keeps its
+// crop; another is one step of the edits, which undo takes back.
+TEST_P(PhotoIntakeTest, TakesANewCropByTheRuleOfNewPhotos) {
+    pictures_ = {
+        {QStringLiteral("a-kueche.jpg"), PictureOf(ChildInRoom(3))},
+        {QStringLiteral("b-garten.jpg"), PictureOf(ChildInRoom(7))},
+    };
+    PlaceEdits edits(own_, QStringLiteral(TANDOLO_TEST_PICTURES_DIR));
+    FairBoard board;
+    PhotoIntake intake(edits, board, Converter());
+    Take(intake, {"a-kueche.jpg", "b-garten.jpg"}, {1, 2});
+    ASSERT_EQ(intake.TakenCount(), 2);
+    const PhotoSource garden = edits.Source(2);
+    const PhotoCrop closer{1, QRectF(0.2, 0.2, 0.5, 0.5)};
+
+    EXPECT_EQ(intake.TakeCrop(2, PictureOf(AMomentLater(ChildInRoom(3))), closer),
+              LooksLikeText(garden.photo, 1));
+    EXPECT_EQ(edits.Source(2).crop, garden.crop) << "the refused crop is not taken";
+
+    EXPECT_EQ(intake.TakeCrop(2, PictureOf(AMomentLater(ChildInRoom(7))), closer), QString());
+    EXPECT_EQ(edits.Source(2).crop, closer);
+    EXPECT_EQ(edits.Source(2).photo, garden.photo);
+    EXPECT_EQ(edits.Undo(), std::vector<int>({2}));
+    EXPECT_EQ(edits.Source(2).crop, garden.crop);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PhotoIntakeTest, ::testing::Values(Driver::Start, Driver::Run),
                          [](const ::testing::TestParamInfo<Driver>& driver) {
                              return driver.param == Driver::Start ? "InTheBackground" : "InTurn";

@@ -13,11 +13,14 @@
 #include "support/RealisticPhotos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <rapidcheck/gtest.h>
 
 namespace tandolo {
 namespace {
@@ -279,6 +282,97 @@ TEST(LookAlike, FindsNoPairInTheGamesOwnPictures) {
         }
     }
     ::testing::Test::RecordProperty("closest", QString::number(closest, 'f', 2).toStdString());
+}
+
+// A picture that is dark but for a strip: the sums of its blocks once came
+// out a rounding below zero, the distance was no number, and the picture
+// was not even alike to itself, so both copies of it went on the board.
+QImage DarkWithStrip(QSize size, int stripTop, int stripHeight) {
+    QImage photo(size, QImage::Format_RGB32);
+    photo.fill(Qt::black);
+    QPainter painter(&photo);
+    // Narrow bars of colour, so that the picture laid over itself a little
+    // aside differs much in the strip.
+    const int step = std::max(4, size.width() / 16);
+    for (int left = 0; left < size.width(); left += step) {
+        painter.fillRect(left, stripTop, step / 2, stripHeight,
+                         QColor(200, 50 + 150 * left / size.width(), 30));
+    }
+    return photo;
+}
+
+TEST(LookAlike, FindsADarkPhotoWithAStripAlikeToItsCopy) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    PreparePhotoDecoding();
+    const struct {
+        const char* name;
+        QImage first;
+        QImage second;
+    } cases[] = {
+        {"klein", DarkWithStrip({64, 48}, 0, 4), DarkWithStrip({64, 48}, 0, 4)},
+        {"verschoben", DarkWithStrip({1600, 1200}, 150, 60), DarkWithStrip({1600, 1200}, 190, 60)},
+    };
+    for (const auto& c : cases) {
+        QImage pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString path =
+                QDir(folder.path()).filePath(QStringLiteral("%1-%2.png").arg(c.name).arg(i));
+            test::WriteFile(path, test::Encoded(i == 0 ? c.first : c.second, "png"));
+            const ConvertedPhoto converted = ConvertPhoto(path);
+            ASSERT_EQ(converted.problem, QString()) << c.name;
+            pictures[i] = converted.picture;
+        }
+        const double distance = LookDistance(pictures[0], pictures[1]);
+        EXPECT_LT(distance, LookAlikeBelow) << c.name << ": distance " << distance;
+    }
+}
+
+// Any picture, made of a few rectangles on a mostly dark ground, as a child
+// might photograph anything.
+QImage AnyPicture() {
+    QImage picture(PictureSide, PictureSide, QImage::Format_RGB32);
+    const auto ground = *rc::gen::inRange(0, 256);
+    const auto dark = *rc::gen::element(true, false);
+    picture.fill(dark ? qRgb(0, 0, 0) : qRgb(ground, ground / 2, 255 - ground));
+    QPainter painter(&picture);
+    const auto shapes = *rc::gen::inRange(0, 5);
+    for (int i = 0; i < shapes; ++i) {
+        const auto x = *rc::gen::inRange(0, PictureSide);
+        const auto y = *rc::gen::inRange(0, PictureSide);
+        const auto w = *rc::gen::inRange(1, PictureSide + 1);
+        const auto h = *rc::gen::inRange(1, PictureSide + 1);
+        const auto colour = *rc::gen::inRange<unsigned>(0, 0x1000000);
+        painter.fillRect(x, y, w, h, QColor(QRgb(colour)));
+    }
+    return picture;
+}
+
+// The picture moved by one pixel, the row or column it uncovers repeated.
+QImage MovedByAPixel(const QImage& picture, int dx, int dy) {
+    QImage moved(picture.size(), picture.format());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            moved.setPixel(x, y,
+                           picture.pixel(std::clamp(x - dx, 0, picture.width() - 1),
+                                         std::clamp(y - dy, 0, picture.height() - 1)));
+        }
+    }
+    return moved;
+}
+
+RC_GTEST_PROP(LookAlike, FindsEveryPictureAlikeToItselfAndMovedByAPixel, ()) {
+    const QImage picture = AnyPicture();
+    const PictureLook look(picture);
+    const double itself = LookDistance(look, look);
+    RC_ASSERT(!std::isnan(itself));
+    RC_ASSERT(itself < 0.001);
+    const auto direction = *rc::gen::inRange(0, 4);
+    const int dx[] = {1, -1, 0, 0};
+    const int dy[] = {0, 0, 1, -1};
+    const double moved =
+        LookDistance(look, PictureLook(MovedByAPixel(picture, dx[direction], dy[direction])));
+    RC_ASSERT(moved < LookAlikeBelow);
 }
 
 } // namespace

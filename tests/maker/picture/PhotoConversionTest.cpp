@@ -329,7 +329,20 @@ TEST_F(PhotoConversion, UsesASmallPhotoWithANoteThatItWillLookBlurred) {
     EXPECT_EQ(enough.note, QString());
 }
 
-TEST_F(PhotoConversion, LaysTransparentPartsOnWhite) {
+// A photo with transparent parts, stored at 8 or 16 bits a channel.
+struct TransparentPhoto {
+    const char* name;
+    QImage::Format format;
+    const char* encoding;
+};
+
+class TransparentParts : public PhotoConversion,
+                         public ::testing::WithParamInterface<TransparentPhoto> {};
+
+// Laid on white, in the picture and in a crop from the working copy alike.
+// 16-bit pixels once came out with each colour above its alpha, which wrapped
+// past white.
+TEST_P(TransparentParts, AreLaidOnWhite) {
     // Fully transparent pixels keep a blue that must not show through.
     QImage photo(100, 100, QImage::Format_ARGB32);
     photo.fill(qRgba(0, 0, 255, 0));
@@ -337,27 +350,43 @@ TEST_F(PhotoConversion, LaysTransparentPartsOnWhite) {
         for (int x = 0; x < 100; ++x) {
             if (y < 10) {
                 photo.setPixel(x, y, qRgba(0, 0, 0, 128));
+            } else if (y < 20) {
+                photo.setPixel(x, y, qRgba(255, 0, 0, 64));
             } else if (QRect(25, 25, 50, 50).contains(x, y)) {
                 photo.setPixel(x, y, qRgb(200, 0, 0));
             }
         }
     }
-    const ConvertedPhoto converted = ConvertPhoto(Photo("durchsichtig.png", Encoded(photo, "png")));
+    const TransparentPhoto& c = GetParam();
+    const QString path = Photo(c.name, Encoded(photo.convertToFormat(c.format), c.encoding));
+    const ConvertedPhoto converted = ConvertPhoto(path);
     ASSERT_EQ(converted.problem, QString());
-    const QImage& picture = converted.picture;
-    EXPECT_FALSE(picture.hasAlphaChannel());
+    const UprightPhoto working = ReadWorkingPhoto(path);
+    ASSERT_EQ(working.problem, QString());
+    const QImage crop = CutPicture(working.image, PhotoCrop{});
     const struct {
         QPoint at;
         QRgb colour;
     } expected[] = {{{2, 40}, qRgb(255, 255, 255)},
                     {{77, 77}, qRgb(255, 255, 255)},
                     {{40, 40}, qRgb(200, 0, 0)},
-                    {{40, 3}, qRgb(127, 127, 127)}};
-    for (const auto& e : expected) {
-        EXPECT_LE(test::ColourDistance(picture.pixel(e.at), e.colour), 2)
-            << "at " << e.at.x() << "," << e.at.y() << ": " << std::hex << picture.pixel(e.at);
+                    {{40, 3}, qRgb(127, 127, 127)},
+                    {{40, 11}, qRgb(255, 191, 191)}};
+    for (const QImage& picture : {converted.picture, crop}) {
+        EXPECT_FALSE(picture.hasAlphaChannel());
+        for (const auto& e : expected) {
+            EXPECT_LE(test::ColourDistance(picture.pixel(e.at), e.colour), 2)
+                << "at " << e.at.x() << "," << e.at.y() << ": " << std::hex << picture.pixel(e.at);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PhotoConversion, TransparentParts,
+    ::testing::Values(TransparentPhoto{"png8", QImage::Format_ARGB32, "png"},
+                      TransparentPhoto{"png16", QImage::Format_RGBA64, "png"},
+                      TransparentPhoto{"tiff16", QImage::Format_RGBA64, "tiff"}),
+    [](const ::testing::TestParamInfo<TransparentPhoto>& c) { return std::string(c.param.name); });
 
 // One pixel of a GIF, transparent, whose colour in the palette is black.
 TEST_F(PhotoConversion, LaysATransparentGifOnWhite) {

@@ -5,7 +5,7 @@
 #include "maker/window/MakerWindow.h"
 
 #include "maker/crop/CropView.h"
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/picker/PhotoFolderSetting.h"
 #include "maker/picker/PhotoPicker.h"
 #include "maker/picture/PhotoConversion.h"

@@ -1,7 +1,7 @@
 // What the reader sends back: the head and the pixels sent apart are the
 // same bytes as the answer in one piece, rows with padding or not, and the
 // maker reads the image back as it was.
-#include "maker/photos/PhotoTransfer.h"
+#include "maker/reader/PhotoTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // once, a child's fault stays the child's, the server keeps to one thread,
 // and it ends with the maker's end of its requests.
 #include "maker/photos/PhotoReader.h"
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/picture/PhotoConversion.h"
 #include "support/HeifFiles.h"
 #include "support/PhotoFiles.h"

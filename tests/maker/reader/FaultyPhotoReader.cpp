@@ -2,9 +2,9 @@
 // like the real reader whose children misbehave in the bounds the real
 // reader's children are in: the maker must come through each misbehaviour
 // with a refused photo, and the bounds must hold.
-#include "maker/photos/PhotoReaderProcess.h"
-#include "maker/photos/PhotoTransfer.h"
-#include "maker/photos/ReaderServer.h"
+#include "maker/reader/PhotoReaderProcess.h"
+#include "maker/reader/PhotoTransfer.h"
+#include "maker/reader/ReaderServer.h"
 
 #include <QByteArray>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // memory, try to reach out or answer nonsense, the maker refuses that photo
 // and goes on. Run with a reader that misbehaves on purpose in the bounds
 // the real one sets itself.
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/picker/PhotoThumbnails.h"
 #include "maker/picture/PhotoConversion.h"
 #include "support/PhotoFiles.h"

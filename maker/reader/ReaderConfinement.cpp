@@ -1,4 +1,4 @@
-#include "maker/photos/ReaderConfinement.h"
+#include "maker/reader/ReaderConfinement.h"
 
 #include <cerrno>
 #include <sched.h>

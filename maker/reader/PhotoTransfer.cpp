@@ -1,4 +1,4 @@
-#include "maker/photos/PhotoTransfer.h"
+#include "maker/reader/PhotoTransfer.h"
 
 #include "picturefiles/PicturePlaces.h"
 

@@ -1,6 +1,6 @@
-#include "maker/photos/ReaderServer.h"
+#include "maker/reader/ReaderServer.h"
 
-#include "maker/photos/ReaderConfinement.h"
+#include "maker/reader/ReaderConfinement.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 
 #include "maker/photos/HeifPhoto.h"
-#include "maker/photos/PhotoTransfer.h"
+#include "maker/reader/PhotoTransfer.h"
 #include "maker/photos/WholeDecoding.h"
 #include "picturefiles/PicturePlaces.h"
 

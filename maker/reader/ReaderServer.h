@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maker/photos/PhotoReaderProcess.h"
+#include "maker/reader/PhotoReaderProcess.h"
 
 #include <QString>
 
