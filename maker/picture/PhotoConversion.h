@@ -2,9 +2,9 @@
 
 #include "maker/photos/PhotoFormats.h"
 #include "maker/photos/PhotoReader.h"
-#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoCrop.h"
+#include "maker/reader/PhotoReaderProcess.h"
 
 #include <QFile>
 #include <QImage>
