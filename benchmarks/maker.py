@@ -203,8 +203,9 @@ def measure(program, args):
     return results, memory, size, megabytes
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def argument_parser(doc):
+    """The options of a benchmark of tandolo-bilder on these photos."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--program", help="tandolo-bilder to measure (default: build a release)")
     parser.add_argument("--build-dir", default=bench.default_build_dir())
     parser.add_argument("--photos", help="folder for the photos, kept between runs "
@@ -213,6 +214,11 @@ def main():
     parser.add_argument("--markdown", action="store_true", help="print a markdown section")
     parser.add_argument("--smoke", action="store_true",
                         help="small photos, no judgement: only checks that the script works")
+    return parser
+
+
+def main():
+    parser = argument_parser(__doc__)
     parser.add_argument("--formats", action="store_true",
                         help="JPEG with ImageMagick's size hint, HEIC, and a 108-megapixel JPEG")
     parser.add_argument("--before", help="an earlier tandolo-bilder to measure beside this one "

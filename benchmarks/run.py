@@ -48,7 +48,7 @@ from harness import bench  # noqa: E402
 from harness.bench import machine_line, median, start_until_mapped  # noqa: E402
 from harness.processes import Failure, Skip  # noqa: E402
 from harness.program import Program  # noqa: E402
-from harness.sound import SoundServer  # noqa: E402
+from harness.sound import SoundServer, tone_burst, write_wav  # noqa: E402
 from harness.usage import run_time_seconds, wait_quiet  # noqa: E402
 from harness.xserver import XServer  # noqa: E402
 
@@ -370,6 +370,8 @@ def main():
                         help="measure the costliest Picture0.bmp files against the shipped one")
     parser.add_argument("--before", help="an earlier tandolo build, measured in the same "
                         "rounds: start-up and memory, or with --costly-picture the pictures")
+    parser.add_argument("--names", action="store_true",
+                        help="give every place a spoken name of 1.8 s beside its picture")
     args = parser.parse_args()
 
     given = bench.programs_to_measure(parser, args, companions,
@@ -402,6 +404,10 @@ def main():
         folder = os.path.join(temp, "play")
         os.makedirs(folder)
         board.copy_pictures(pictures, folder)
+        if args.names:
+            for number, letter in enumerate(board.MOTIF_LETTERS):
+                write_wav(os.path.join(folder, "Picture%s.wav" % letter),
+                          tone_burst(500 + 50 * number, 1.8), 48000)
         results = {name: [] for name in names}
         if args.sound_server:
             server = SoundServer(temp, silence=False).__enter__()

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev librapidcheck-dev
     libheif1 libheif-dev libheif-examples
     xvfb xdotool x11-utils imagemagick python3
+    poppler-utils
     desktop-file-utils appstream dpkg-dev file groff-base lintian devscripts
     debhelper autopkgtest
     fonts-dejavu-core fonts-liberation2

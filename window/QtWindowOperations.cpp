@@ -174,8 +174,9 @@ void QtWindowOperations::SystemBeep() {
 
 namespace {
 
-// Longer than a name and the bell before it.
-constexpr auto LongestNameWait = std::chrono::seconds(5);
+// Beyond a name's length, time enough for a short bell before it; a sound
+// server that does not answer holds the game up no longer than that.
+constexpr auto NameWaitSlack = std::chrono::seconds(1);
 
 } // namespace
 
@@ -207,6 +208,8 @@ bool QtWindowOperations::SayName(std::int16_t motif) {
         voice_ = std::make_unique<NameVoice>(
             [bell = bell_] { return bell != nullptr && bell->Sounding(); });
     }
+    lastNameLength_ = std::chrono::milliseconds(
+        static_cast<std::int64_t>(sound.samples.size() * 1000 / sound.rate));
     voice_->Say(std::move(sound.samples), sound.rate);
     return true;
 }
@@ -219,7 +222,7 @@ void QtWindowOperations::WaitForName() {
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         emit dispatcher->aboutToBlock();
     }
-    voice_->WaitUntilSaid(LongestNameWait);
+    voice_->WaitUntilSaid(lastNameLength_ + NameWaitSlack);
 }
 
 float QtWindowOperations::ClockSeconds() {

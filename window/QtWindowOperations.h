@@ -3,6 +3,7 @@
 #include "game/WindowOperations.h"
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -80,6 +81,7 @@ private:
     Bell* bell_;
     // Made when the first name is said.
     std::unique_ptr<NameVoice> voice_;
+    std::chrono::milliseconds lastNameLength_{0};
     std::set<std::string> reportedNames_;
     std::map<Label, std::uint32_t> foreColors_;
     std::map<Label, std::uint32_t> backColors_;

@@ -1,5 +1,8 @@
 #include "maker/commandline/CommandLine.h"
 
+#include "maker/cards/CardSheet.h"
+#include "maker/cards/CardSources.h"
+#include "maker/cards/CardsPdf.h"
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
 #include "maker/microphone/Microphone.h"
@@ -58,6 +61,7 @@ QString Help() {
     return QStringLiteral(
                "Aufruf: tandolo-bilder [-o ORDNER] FOTO...\n"
                "        tandolo-bilder [-o ORDNER] FOTO-ORDNER...\n"
+               "        tandolo-bilder [-o ORDNER] --karten DATEI.pdf\n"
                "        tandolo-bilder [-o ORDNER] --name PLATZ [AUFNAHME]\n"
                "\n"
                "Macht aus Fotos eigene Bilder für Tandolo. Jedes Foto wird nach seiner\n"
@@ -72,6 +76,15 @@ QString Help() {
                "Namen geordnet. Sie füllen die Plätze a bis z der Reihe nach; für ein Foto,\n"
                "das nicht geht, kommt das nächste. Übrige Fotos werden nur gezählt.\n"
                "\n"
+               "Mit --karten werden die Bilder des Ordners zu Karten zum Ausdrucken: ein\n"
+               "PDF mit jedem Motiv zweimal als Karte von 5 × 5 cm, mit Schnittlinien\n"
+               "(12 auf einer A4-Seite, US Letter, wo die Spracheinstellung es nutzt), und\n"
+               "einer letzten Seite mit den Rückseiten. Sie wird auf die Rückseite jedes\n"
+               "Kartenblatts gedruckt (beidseitig, an der langen Kante gewendet). Eigene\n"
+               "Bilder kommen aus ihrem Foto mit dem gewählten Ausschnitt, die Bilder des\n"
+               "Spiels werden neu gezeichnet, andere Bilder in ganzen Pixeln vergrößert.\n"
+               "Ist ein Foto nicht mehr lesbar, kommen seine Karten aus dem kleinen Bild.\n"
+               "\n"
                "Mit --name bekommt der Platz PLATZ (a bis z) einen gesprochenen Namen, den\n"
                "das Spiel sagt, wenn das Paar gefunden ist: aus der Sprachaufnahme AUFNAHME\n"
                "(WAV, FLAC, Ogg Vorbis, Ogg Opus, MP3 oder M4A) oder, ohne sie, vom Mikrofon\n"
@@ -80,7 +93,10 @@ QString Help() {
                "angeglichen; das Wort darf höchstens 1,8 Sekunden dauern. Der Name wird als\n"
                "Picturea.wav bis Picturez.wav neben den Bildern gespeichert.\n"
                "\n"
-               "  -o ORDNER    in diesen Ordner speichern (sonst: %2)\n"
+               "  -o ORDNER    in diesen Ordner speichern, aus ihm die Karten machen\n"
+               "               (sonst: %2)\n"
+               "  --karten DATEI.pdf\n"
+               "               die Karten zum Ausdrucken als PDF speichern\n"
                "  --name PLATZ dem Platz PLATZ (a bis z) einen Namen geben\n"
                "  -h, --help   diese Hilfe zeigen\n"
                "  --spielen    Tandolo im Ordner der eigenen Bilder starten, sonst in dem\n"
@@ -90,8 +106,9 @@ QString Help() {
                "Ohne Argumente öffnet sich das Fenster zum Auswählen der Fotos.\n"
                "\n"
                "Rückgabewert: 0, wenn alle Fotos gespeichert wurden (bei einem Ordner: wenn\n"
-               "jeder Platz ein Foto bekam oder keines fehlschlug), bei --name: wenn der Name\n"
-               "gespeichert wurde; 1, wenn eines oder mehrere nicht; 2 bei falschem Aufruf.\n")
+               "jeder Platz ein Foto bekam oder keines fehlschlug; bei --karten: wenn das\n"
+               "PDF gespeichert wurde; bei --name: wenn der Name gespeichert wurde); 1, wenn\n"
+               "eines oder mehrere nicht; 2 bei falschem Aufruf.\n")
         .arg(MotifPlaces)
         .arg(folder.isEmpty() ? QStringLiteral("kein Bilder-Ordner bekannt") : folder)
         .arg(PhotoNamePatterns().join(u' '));
@@ -109,6 +126,29 @@ void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QStr
                                                     PhotoCrop{}};
     }
     WritePictureSources(folder, sources);
+}
+
+// The folder's pictures as cards in a PDF. Only reads the folder, so it
+// needs no lock: a maker busy with it changes what the next PDF shows.
+int WriteCards(const MakerCall& call) {
+    const QString folder = call.folder.value_or(OwnPicturesFolder());
+    if (const QFileInfo source(folder); call.folder && !source.isDir()) {
+        return WrongCall(source.exists()
+                             ? QStringLiteral("„%1“ ist kein Ordner.").arg(folder)
+                             : QStringLiteral("Den Ordner „%1“ gibt es nicht.").arg(folder));
+    }
+    const QString pdf = *call.cards;
+    const CardsOutcome outcome = WriteCardsPdf(
+        pdf, ChooseCardSources(folder, PictureLoader::DefaultShippedFolder()), DesktopPaper());
+    for (const auto& [place, problem] : outcome.fromPicture) {
+        Complain(CardsFromPictureText(place, problem));
+    }
+    if (!outcome.problem.isEmpty()) {
+        Complain(outcome.problem);
+        return ExitSomeFailed;
+    }
+    Print(stdout, CardsSavedText(pdf, outcome.pages) + u'\n');
+    return ExitSuccess;
 }
 
 // The folder a call writes into, or a wrong call's problem.
@@ -227,22 +267,34 @@ MakerCall ParseCall(const QStringList& arguments) {
             }
             call.namePlace = FirstMotifPlace + (place[0].unicode() - u'a');
             ++i;
-        } else if (argument == QStringLiteral("-o")) {
-            if (call.folder) {
-                call.problem = QStringLiteral("-o darf nur einmal angegeben werden.");
+        } else if (argument == QStringLiteral("--karten") || argument == QStringLiteral("-o")) {
+            const bool cards = argument == QStringLiteral("--karten");
+            std::optional<QString>& value = cards ? call.cards : call.folder;
+            if (value) {
+                call.problem = QStringLiteral("%1 darf nur einmal angegeben werden.").arg(argument);
                 return call;
             }
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                call.problem = QStringLiteral("Nach -o fehlt der Ordner.");
+                call.problem = QStringLiteral("Nach %1 fehlt %2.")
+                                   .arg(argument, cards ? QStringLiteral("die PDF-Datei")
+                                                        : QStringLiteral("der Ordner"));
                 return call;
             }
-            call.folder = arguments[++i];
+            value = arguments[++i];
         } else {
             call.problem = QStringLiteral("Unbekannte Option „%1“.\nEin Foto, dessen Name mit "
                                           "„-“ beginnt, gehört hinter „--“.")
                                .arg(argument);
             return call;
         }
+    }
+    if (call.cards && call.namePlace != 0) {
+        call.problem = QStringLiteral("--karten und --name gehören in zwei Aufrufe.");
+        return call;
+    }
+    if (call.cards && !call.photos.isEmpty()) {
+        call.problem = QStringLiteral("--karten macht Karten aus den Bildern des Ordners, ohne "
+                                      "Fotos: tandolo-bilder [-o ORDNER] --karten DATEI.pdf");
     }
     return call;
 }
@@ -260,6 +312,9 @@ int RunCommandLine(const MakerCall& call) {
         Print(stdout, Help());
         return ExitSuccess;
     }
+    if (call.cards) {
+        return WriteCards(call);
+    }
     if (call.namePlace != 0) {
         return RunNameCommand(call);
     }
@@ -275,12 +330,14 @@ int RunCommandLine(const MakerCall& call) {
                              .arg(call.photos.size())
                              .arg(MotifPlaces));
     }
-    QString wrong;
-    const std::optional<QString> target = TargetFolder(call, wrong);
-    if (!target) {
-        return WrongCall(wrong);
+    const QString folder = call.folder.value_or(OwnPicturesFolder());
+    if (folder.isEmpty()) {
+        return WrongCall(
+            QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
     }
-    const QString& folder = *target;
+    if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
+        return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
+    }
     const FolderLock lock(folder);
     if (!lock.Held()) {
         Complain(lock.Problem());

@@ -12,6 +12,7 @@ struct MakerCall {
     bool play = false;   // --spielen alone: become the game
     bool help = false;
     std::optional<QString> folder;
+    std::optional<QString> cards; // --karten: the PDF of cards to write
     QStringList photos;
     int namePlace = 0; // --name PLATZ: the place 1..26 a name is for
     // The recording for the name, or empty to record from the microphone:
@@ -30,8 +31,10 @@ MakerCall ParseCall(const QStringList& arguments);
 //
 // tandolo-bilder [-o FOLDER] PHOTO...: converts the photos in the order given
 // into Picturea.bmp, Pictureb.bmp, ... in FOLDER (by default the own-pictures
-// folder). Needs no display. Returns the exit status: 0 when every photo was
-// saved, 1 when some were not, 2 for a wrong call.
+// folder). tandolo-bilder [-o FOLDER] --karten FILE.pdf: the folder's
+// pictures as cards to print. Needs no display. Returns the exit status: 0
+// when every photo, or the PDF, was saved, 1 when some were not, 2 for a
+// wrong call.
 int RunCommandLine(const MakerCall& call);
 
 } // namespace tandolo

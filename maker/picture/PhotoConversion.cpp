@@ -105,8 +105,8 @@ UprightPhoto ReadOpen(QFile& file, const QString& photoPath, DecodedSide decoded
 
 } // namespace
 
-QImage CutPicture(QImage upright, const PhotoCrop& crop) {
-    if (upright.isNull()) {
+QImage CutPicture(QImage upright, const PhotoCrop& crop, int side) {
+    if (upright.isNull() || side <= 0) {
         return QImage();
     }
     PrepareForScaling(upright);
@@ -115,8 +115,7 @@ QImage CutPicture(QImage upright, const PhotoCrop& crop) {
     QImage square(upright.constScanLine(cut.top()) + qsizetype{cut.left()} * (upright.depth() / 8),
                   cut.width(), cut.height(), upright.bytesPerLine(), upright.format());
     square.setColorSpace(upright.colorSpace());
-    QImage scaled =
-        square.scaled(PictureSide, PictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = square.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ToSRgb(scaled);
     if (crop.quarterTurns % 4 != 0) {
         // Turning the small picture rather than the photo: the same pixels.

@@ -2,9 +2,9 @@
 
 #include "maker/photos/PhotoFormats.h"
 #include "maker/photos/PhotoReader.h"
-#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/photos/WholeDecoding.h"
 #include "maker/picture/PhotoCrop.h"
+#include "maker/reader/PhotoReaderProcess.h"
 
 #include <QFile>
 #include <QImage>
@@ -56,8 +56,9 @@ UprightPhoto ReadPhoto(const QString& photoPath, PhotoUse use);
 UprightPhoto DecodeOpenPhoto(QFile& file, const QString& photoPath, PhotoUse use);
 
 // The picture of the crop's part of the upright photo: turned, scaled
-// smoothly to 80 x 80, transparent parts on white, RGB888. ConvertPhoto gives
-// the same for the default crop.
-QImage CutPicture(QImage upright, const PhotoCrop& crop);
+// smoothly to 80 x 80 (or `side` x `side`, as for a printed card),
+// transparent parts on white, RGB888. ConvertPhoto gives the same for the
+// default crop.
+QImage CutPicture(QImage upright, const PhotoCrop& crop, int side = PictureSide);
 
 } // namespace tandolo

@@ -1,5 +1,6 @@
 #include "maker/window/MakerWindow.h"
 
+#include "maker/cards/CardSheet.h"
 #include "maker/crop/CropEditor.h"
 #include "maker/photos/PhotoFolder.h"
 #include "maker/picker/PhotoFolderSetting.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -89,8 +92,9 @@ QString Counted(int count, const char* one, const char* many) {
 
 MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
                          PhotoConverter convert, GameStarter startGame, QWidget* parent)
-    : QWidget(parent), lock_(ownFolder), edits_(ownFolder, shippedFolder),
-      intake_(edits_, board_, std::move(convert)), startGame_(std::move(startGame)) {
+    : QWidget(parent), lock_(ownFolder), shippedFolder_(shippedFolder),
+      edits_(ownFolder, shippedFolder), intake_(edits_, board_, std::move(convert)),
+      startGame_(std::move(startGame)) {
     setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
     setAcceptDrops(true);
     CreateControls();
@@ -191,6 +195,10 @@ void MakerWindow::CreateControls() {
     redo_ = new QPushButton(QStringLiteral("&Wiederherstellen"));
     save_ = new QPushButton(QStringLiteral("&Speichern"));
     play_ = new QPushButton(QStringLiteral("S&pielen"));
+    cards_ = new QPushButton(QStringLiteral("&Karten drucken …"));
+    cards_->setToolTip(QStringLiteral("Die Bilder als Karten zum Ausdrucken und Ausschneiden, "
+                                      "jedes zweimal, mit einer Seite Rückseiten: ein PDF in %1")
+                           .arg(QDir::toNativeSeparators(edits_.OwnFolder())));
     remove_->setToolTip(QStringLiteral("Ein neues Foto vom angeklickten Platz nehmen, ein "
                                        "gespeichertes eigenes Bild durch das des Spiels "
                                        "ersetzen"));
@@ -206,6 +214,10 @@ void MakerWindow::CreateControls() {
     connect(redo_, &QPushButton::clicked, this, &MakerWindow::Redo);
     connect(save_, &QPushButton::clicked, this, &MakerWindow::Save);
     connect(play_, &QPushButton::clicked, this, &MakerWindow::Play);
+    connect(cards_, &QPushButton::clicked, this, &MakerWindow::PrintCards);
+    printing_ = new CardPrinting(this);
+    connect(printing_, &CardPrinting::Progress, this, &MakerWindow::CardsProgress);
+    connect(printing_, &CardPrinting::Finished, this, &MakerWindow::CardsWritten);
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, &MakerWindow::Undo);
     // Both keys desktops use for it, whichever the platform names.
@@ -221,6 +233,7 @@ void MakerWindow::CreateControls() {
     buttons->addWidget(undo_);
     buttons->addWidget(redo_);
     buttons->addStretch();
+    buttons->addWidget(cards_);
     buttons->addWidget(save_);
     buttons->addWidget(play_);
 
@@ -590,6 +603,72 @@ void MakerWindow::Play() {
                      : QStringLiteral("Tandolo startet."));
 }
 
+bool MakerWindow::PrintingCards() const {
+    return printing_->Running();
+}
+
+QString MakerWindow::CardsPdfPath() const {
+    return QDir(edits_.OwnFolder()).filePath(QStringLiteral("Tandolo-Karten.pdf"));
+}
+
+void MakerWindow::PrintCards() {
+    if (Converting() || Cropping() || PrintingCards() || edits_.OwnFolder().isEmpty()) {
+        return;
+    }
+    // The cards show what the game shows: the changes saved first, as
+    // for playing.
+    if (edits_.HasChanges() && !ReadOnly() && !Save()) {
+        return;
+    }
+    if (!QDir().mkpath(edits_.OwnFolder())) {
+        SetProblems({CardsNotSavedText(CardsPdfPath(),
+                                       QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.")
+                                           .arg(QDir::toNativeSeparators(edits_.OwnFolder())))});
+        return;
+    }
+    SetProblems({});
+    printing_->Start(CardsPdfPath(), edits_.OwnFolder(), shippedFolder_, DesktopPaper());
+    progress_->setRange(0, PlaceCount);
+    progress_->setValue(0);
+    progress_->show();
+    SetStatus(QStringLiteral("Karten werden gemacht: 0 von %1 Bildern …").arg(PlaceCount));
+    UpdateButtons();
+}
+
+void MakerWindow::CardsProgress(int done, int total) {
+    progress_->setRange(0, total);
+    progress_->setValue(done);
+    SetStatus(QStringLiteral("Karten werden gemacht: %1 von %2 Bildern …").arg(done).arg(total));
+}
+
+void MakerWindow::CardsWritten(const CardsOutcome& outcome) {
+    progress_->hide();
+    UpdateButtons();
+    if (!outcome.problem.isEmpty()) {
+        SetProblems({outcome.problem});
+        SetStatus(QStringLiteral("Die Karten ließen sich nicht speichern, siehe unten."));
+        emit CardsPrinted();
+        return;
+    }
+    QStringList notes;
+    for (const auto& [place, problem] : outcome.fromPicture) {
+        notes.append(CardsFromPictureText(place, problem));
+    }
+    SetProblems(notes);
+    QString text = CardsSavedText(CardsPdfPath(), outcome.pages);
+    const PdfOpener open = openPdf_ ? openPdf_ : [](const QString& pdf) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    };
+    text += open(CardsPdfPath())
+                ? QStringLiteral(" Es öffnet sich zum Drucken.")
+                : QStringLiteral(" Kein Programm öffnete es; bitte von dort aus drucken.");
+    if (!notes.isEmpty()) {
+        text += QStringLiteral(" Hinweise stehen unten.");
+    }
+    SetStatus(text);
+    emit CardsPrinted();
+}
+
 void MakerWindow::closeEvent(QCloseEvent* event) {
     if (editor_ != nullptr) {
         editor_->reject();
@@ -803,7 +882,7 @@ bool MakerWindow::Removable(int place) const {
 }
 
 void MakerWindow::UpdateButtons() {
-    const bool idle = !Converting() && !Cropping();
+    const bool idle = !Converting() && !Cropping() && !PrintingCards();
     const bool changing = idle && !ReadOnly();
     choose_->setEnabled(changing);
     crop_->setEnabled(changing && Croppable(ChosenPlace()));
@@ -817,6 +896,7 @@ void MakerWindow::UpdateButtons() {
     redo_->setEnabled(changing && edits_.CanRedo());
     save_->setEnabled(changing && edits_.HasChanges());
     play_->setEnabled(idle);
+    cards_->setEnabled(idle && !edits_.OwnFolder().isEmpty());
 }
 
 } // namespace tandolo

@@ -5,6 +5,7 @@
 #include "maker/looks/FairBoard.h"
 #include "maker/places/FolderLock.h"
 #include "maker/places/PlaceEdits.h"
+#include "maker/window/CardPrinting.h"
 #include "maker/window/PlaceTile.h"
 
 #include <QFutureWatcher>
@@ -27,6 +28,8 @@ namespace tandolo {
 using GameStarter = std::function<QString()>;
 // The game started last still runs.
 using GameCheck = std::function<bool()>;
+// Shows a PDF in the desktop's viewer; false where none opened it.
+using PdfOpener = std::function<bool(const QString& pdfPath)>;
 
 // The picture maker's window: the 27 places as the game would show them,
 // photos chosen or dropped into them, converted in the background, each new
@@ -45,6 +48,8 @@ public:
 
     // Play asks it before starting the game again.
     void SetGameCheck(GameCheck gameRuns) { gameRuns_ = std::move(gameRuns); }
+    // Print Cards opens the PDF with it; by default the desktop's viewer.
+    void SetPdfOpener(PdfOpener open) { openPdf_ = std::move(open); }
 
     PlaceTile* Tile(int place) const { return tiles_.at(static_cast<std::size_t>(place)); }
     QPushButton* ChooseButton() const { return choose_; }
@@ -54,6 +59,7 @@ public:
     QPushButton* RedoButton() const { return redo_; }
     QPushButton* SaveButton() const { return save_; }
     QPushButton* PlayButton() const { return play_; }
+    QPushButton* CardsButton() const { return cards_; }
     QProgressBar* Progress() const { return progress_; }
     QScrollArea* PlacesArea() const { return placesArea_; }
     // Everything but the window's frame, scrolled where the window is smaller.
@@ -66,6 +72,10 @@ public:
     QString ProblemsText() const;
     const PlaceEdits& Edits() const { return edits_; }
     bool Converting() const { return intake_.Running(); }
+    // The PDF of cards is being written.
+    bool PrintingCards() const;
+    // Where Print Cards puts the PDF: beside the own pictures.
+    QString CardsPdfPath() const;
     // Another window holds the folder: this one changes nothing.
     bool ReadOnly() const { return !lock_.Held(); }
     // Why the place's photo cannot be cut anew; empty where it can.
@@ -97,9 +107,14 @@ public:
     // Saves, then starts the game in the own-pictures folder, unless the
     // game it started last still runs.
     void Play();
+    // Saves, then writes the folder's pictures as cards to print into a PDF
+    // in the background, and opens it in the desktop's viewer; returns at
+    // once.
+    void PrintCards();
 
 signals:
     void ConversionFinished();
+    void CardsPrinted();
 
 protected:
     bool event(QEvent* event) override;
@@ -135,6 +150,8 @@ private:
     // Marks the places that look alike and names them below the places.
     void CheckFairness();
     void BatchFinished();
+    void CardsProgress(int done, int total);
+    void CardsWritten(const CardsOutcome& outcome);
     // The close question: what would be lost.
     QString UnsavedText() const;
     void SetStatus(const QString& text);
@@ -142,6 +159,7 @@ private:
     void UpdateButtons();
 
     FolderLock lock_;
+    QString shippedFolder_;
     PlaceEdits edits_;
     FairBoard board_;
     PhotoIntake intake_;
@@ -156,6 +174,8 @@ private:
     QPushButton* redo_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* play_ = nullptr;
+    QPushButton* cards_ = nullptr;
+    CardPrinting* printing_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QPlainTextEdit* problems_ = nullptr;
@@ -166,6 +186,7 @@ private:
     bool fitted_ = false;
 
     GameCheck gameRuns_;
+    PdfOpener openPdf_;
     QStringList shownProblems_;
     QStringList lookAlikes_;
 };

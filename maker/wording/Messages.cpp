@@ -1,5 +1,6 @@
 #include "maker/wording/Messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -140,6 +141,24 @@ QString NotSavedText(int failed, int total) {
     return failed == 1
                ? QStringLiteral("1 von %1 Fotos wurde nicht gespeichert.").arg(total)
                : QStringLiteral("%1 von %2 Fotos wurden nicht gespeichert.").arg(failed).arg(total);
+}
+
+QString CardsSavedText(const QString& pdfPath, int pages) {
+    return QStringLiteral("Karten gespeichert: „%1“ (%2 Seiten).")
+        .arg(QDir::toNativeSeparators(pdfPath))
+        .arg(pages);
+}
+
+QString CardsNotSavedText(const QString& pdfPath, const QString& why) {
+    return QStringLiteral("„%1“ wurde nicht gespeichert: %2")
+        .arg(QDir::toNativeSeparators(pdfPath), why);
+}
+
+QString CardsFromPictureText(int place, const QString& problem) {
+    const QString cards = place == 0
+                              ? QStringLiteral("Die Rückseiten")
+                              : QStringLiteral("Die Karten von Platz %1").arg(PlaceCaption(place));
+    return QStringLiteral("%1 kommen aus dem kleinen Bild: %2").arg(cards, problem);
 }
 
 QString GameNotStartedText(const QString& program) {

@@ -54,6 +54,18 @@ QString UnfairBoardText();
 // How many of the photos of a command line were not saved.
 QString NotSavedText(int failed, int total);
 
+// A PDF of cards saved, named as given: "Karten gespeichert: „karten.pdf“
+// (6 Seiten)."
+QString CardsSavedText(const QString& pdfPath, int pages);
+
+// Why a PDF of cards was not saved, naming it as given.
+QString CardsNotSavedText(const QString& pdfPath, const QString& why);
+
+// A place's cards printed from its 80 x 80 picture because its photo gave
+// none: "Die Karten von Platz c kommen aus dem kleinen Bild: „b.jpg“ wurde
+// nicht gefunden."
+QString CardsFromPictureText(int place, const QString& problem);
+
 // The game could not be started.
 QString GameNotStartedText(const QString& program);
 

@@ -2,6 +2,7 @@
 
 #include "pictures/generator/Drawing.h"
 
+#include <QPainter>
 #include <cstdlib>
 
 namespace tandolo {
@@ -32,6 +33,28 @@ QImage DrawBackPicture() {
         }
     }
     return tile;
+}
+
+void PaintBackPicture(QPainter& painter) {
+    painter.fillRect(QRectF(0, 0, TileSize, TileSize), QColorOf(Colour::LightGrey));
+    // Each cell's diamond reaches the middles of its edges, so that the
+    // diamonds touch at their tips as the pixels of the tile do.
+    painter.setPen(QPen(QColorOf(Colour::Grey), 1.0));
+    painter.setBrush(QColorOf(Colour::Blue));
+    const qreal half = Cell / 2.0;
+    for (int top = 0; top < TileSize; top += Cell) {
+        for (int left = 0; left < TileSize; left += Cell) {
+            const QPointF centre(left + half, top + half);
+            painter.drawPolygon(QPolygonF{centre - QPointF(0, half), centre + QPointF(half, 0),
+                                          centre + QPointF(0, half), centre - QPointF(half, 0)});
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColorOf(Colour::Grey));
+    QPainterPath frame;
+    frame.addRect(QRectF(0, 0, TileSize, TileSize));
+    frame.addRect(QRectF(Frame, Frame, TileSize - 2 * Frame, TileSize - 2 * Frame));
+    painter.drawPath(frame);
 }
 
 } // namespace tandolo

@@ -1,27 +1,17 @@
 #include "pictures/generator/PictureSet.h"
 
 #include "picturefiles/BmpWriter.h"
-#include "pictures/generator/BackPicture.h"
-#include "pictures/generator/Drawing.h"
+#include "picturefiles/PicturePlaces.h"
 #include "pictures/generator/IcoWriter.h"
-#include "pictures/generator/Motifs.h"
+#include "pictures/generator/PictureDrawing.h"
 #include "pictures/generator/ProgramIconDrawing.h"
 
 #include <QBuffer>
-#include <QPainter>
 #include <stdexcept>
 
 namespace tandolo {
 
 namespace {
-
-QImage DrawMotif(const Motif& motif) {
-    QImage tile = NewTile(Colour::Ground);
-    QPainter painter(&tile);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    motif.draw(painter);
-    return tile;
-}
 
 NamedFile BitmapFile(const QString& fileName, const QImage& image) {
     return {fileName, EncodeBitmapFile(Quantise(image, PicturePalette()))};
@@ -41,12 +31,8 @@ std::vector<std::uint8_t> PngBytes(const QImage& image) {
 
 std::vector<NamedFile> PictureFiles() {
     std::vector<NamedFile> files;
-    files.push_back(BitmapFile(QStringLiteral("Picture0.bmp"), DrawBackPicture()));
-    char letter = 'a';
-    for (const Motif& motif : Motifs()) {
-        files.push_back(BitmapFile(QStringLiteral("Picture%1.bmp").arg(QChar::fromLatin1(letter)),
-                                   DrawMotif(motif)));
-        ++letter;
+    for (int place = 0; place < PlaceCount; ++place) {
+        files.push_back(BitmapFile(PictureFileName(place), DrawPlacePicture(place)));
     }
     return files;
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -30,6 +31,8 @@ struct Script {
     std::vector<std::string> calls;
     std::vector<std::thread::id> threads;
     bool destroyed = false;
+    // What the backend calls when the sound it played last has ended.
+    std::function<void()> ended;
 
     void Record(const std::string& call) {
         std::unique_lock lock(mutex);
@@ -80,6 +83,7 @@ public:
         const std::lock_guard lock(script_->mutex);
         return script_->playWorks;
     }
+    void WhenEnded(std::function<void()> ended) override { script_->ended = std::move(ended); }
     std::string Problem() const override { return "scripted failure"; }
 
 private:
@@ -179,6 +183,41 @@ TEST(EventSoundTest, PreparesOnceOnItsWorkerBeforeTheFirstRing) {
     const std::lock_guard lock(rig.script->mutex);
     EXPECT_NE(rig.script->threads[0], std::this_thread::get_id());
     EXPECT_EQ(rig.script->threads[0], rig.script->threads[1]);
+}
+
+// What a name waits for: the bell sounds from the ring until the server says
+// its sound ended, and not at all when it could not be played or is off.
+TEST(EventSoundTest, SoundsFromTheRingUntilItsSoundHasEnded) {
+    Rig rig;
+    auto bell = rig.MakeBell();
+    ASSERT_TRUE(rig.script->ended);
+    EXPECT_FALSE(bell->Sounding());
+    rig.script->SetGate(false);
+    bell->Ring();
+    // Already before the worker has it played.
+    EXPECT_TRUE(bell->Sounding());
+    ASSERT_TRUE(rig.script->WaitCalls(1));
+    rig.script->SetGate(true);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(bell->Sounding()) << "the sound has not ended yet";
+    rig.script->ended();
+    EXPECT_FALSE(bell->Sounding());
+
+    {
+        const std::lock_guard lock(rig.script->mutex);
+        rig.script->playWorks = false;
+    }
+    bell->Ring();
+    ASSERT_TRUE(rig.script->WaitCalls(2));
+    const auto deadline = Clock::now() + 5s;
+    while (bell->Sounding() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(bell->Sounding()) << "a sound that could not be played";
+
+    rig.settings.eventSounds = false;
+    bell->Ring();
+    EXPECT_FALSE(bell->Sounding()) << "event sounds switched off";
 }
 
 TEST(EventSoundTest, AStuckServerNeverHoldsTheCaller) {

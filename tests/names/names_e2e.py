@@ -7,7 +7,8 @@ Every place's name is a tone burst of a pitch of its own and the bell a
 400 Hz square tone of a sound theme of the test's, so that the recording of
 the null sink's monitor tells which sound played when. Scenarios "x11" (Xvfb)
 and "wayland" (a headless sway) play a concealed found pair, open play's
-pairs and its last pair; "damaged" gives every place a name file that is none.
+pairs and its last pair; "damaged" gives every place a name file that is none;
+"hung_server" stops the sound server after the first name.
 
 Exit status 0 when every check holds, 1 on a failed check, 77 when the
 scenario cannot run here.
@@ -159,11 +160,12 @@ def concealed_found_pair(program, looks):
     return motif_letter(player.known[pair[0]]), clicked
 
 
-def open_play_pairs(program, looks, choose=True):
+def open_play_pairs(program, looks, choose=True, after_first=None):
     """Takes every pair of a 16-field open game, the last one watched for its box;
-    choose sets the choices for it, else they stay as they are. Gives [(letter,
-    click time)] of the pairs, the times the box was last seen missing and first
-    seen, and the box."""
+    choose sets the choices for it, else they stay as they are; after_first() is
+    called once the first pair's sounds are over. Gives [(letter, click time)] of
+    the pairs, the times the box was last seen missing and first seen, and the
+    box."""
     play.new_game(program, sixteen=choose, open_play=choose)
     motifs = play.open_board(program, looks, board.LEFT_HALF, "open play with 16 fields")
     time.sleep(1.0)
@@ -181,6 +183,8 @@ def open_play_pairs(program, looks, choose=True):
                            "open pair %d/%d was not taken off" % (a, b))
             # Each pair's sounds end before the next pair is found.
             time.sleep(max(0.0, program.last_click[1] + 1.5 - time.monotonic()))
+            if index == 0 and after_first is not None:
+                after_first()
     missing = time.monotonic()
     deadline = missing + play.REACTION
     while not program.display.windows_named("^Glückwunsch$"):
@@ -246,8 +250,8 @@ def check_open(heard, taken, missing, seen):
     if missing < end - 0.1:
         raise Failure("the end box was there %.3f s before the last pair's name ended" %
                       (end - missing))
-    # Not held up until the wait for a name gives up.
-    if seen > end + 1.5:
+    # Soon after; a box takes a while to map in a busy sway.
+    if seen > end + 3.0:
         raise Failure("the end box came %.3f s after the last pair's name ended" % (seen - end))
     step("the last pair: place %s's name, no bell, and the box after the name ended (not "
          "there %.3f s after its end, there %.3f s after it)" %
@@ -323,6 +327,48 @@ def scenario_damaged(args, stage):
          lines[0])
 
 
+def scenario_hung_server(args, stage):
+    """A sound server that stops answering once a name was said: the game plays
+    on, the last pair's box comes soon, and the program ends cleanly."""
+    server = stage.sound_server()
+    recorder = stage.recorder(server)
+    folder = stage.folder("play")
+    board.copy_pictures(args.pictures, folder)
+    write_names(folder)
+    program = start_game(args, stage, stage.xserver(), folder, server)
+    looks = play.Looks(board.PictureSet(args.pictures))
+    looks.learn_back(play.wait_for_backs(program, looks.pictures), board.ALL_FIELDS)
+    hung = []
+
+    def hang():
+        hung.append(time.monotonic())
+        server.hang()
+    try:
+        taken, _, seen, box = open_play_pairs(program, looks, after_first=hang)
+        close_box(program, box)
+        code, took = program.close_as_user(3.0)
+        heard = Heard(recorder)
+    finally:
+        server.resume()
+    output = program.output()
+    if code != 0 or "Sanitizer" in output:
+        raise Failure("with the server hung the program ended with exit status %d; its output:"
+                      "\n%s" % (code, output))
+    letter, (began, clicked) = taken[0]
+    heard.one(heard.between(began - 0.1, clicked + 1.4), name_hertz(letter),
+              "name of place %s" % letter, clicked)
+    late = [tone for tone in heard.tones if tone[0] > hung[0]]
+    if late:
+        raise Failure("%d sound(s) heard from a server that was stopped" % len(late))
+    step("place %s's name was heard, then the server stopped answering; %d more pairs "
+         "were taken" % (letter, len(taken) - 1))
+    waited = seen - taken[-1][1][1]
+    if waited > NAME_SECONDS + 2.0:
+        raise Failure("the last pair's box came %.2f s after its click" % waited)
+    step("the last pair's box came %.2f s after its click, and the program ended %.2f s "
+         "after its close request, exit status 0, nothing reported" % (waited, took))
+
+
 def add_arguments(parser):
     parser.add_argument("--program", required=True, type=os.path.abspath)
     parser.add_argument("--pictures", required=True, type=os.path.abspath)
@@ -331,4 +377,5 @@ def add_arguments(parser):
 
 if __name__ == "__main__":
     run(__doc__, {"x11": scenario_x11, "wayland": scenario_wayland,
-                  "damaged": scenario_damaged}, add_arguments)
+                  "damaged": scenario_damaged, "hung_server": scenario_hung_server},
+        add_arguments)

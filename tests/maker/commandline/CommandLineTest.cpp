@@ -282,6 +282,37 @@ const CallCase CallCases[] = {
      2,
      "",
      "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
+    {"nameAndCards",
+     {"--karten", "karten.pdf", "--name", "a"},
+     2,
+     "",
+     "tandolo-bilder: --karten und --name gehören in zwei Aufrufe.\n"},
+    {"cardsWithPhotos",
+     {"--karten", "karten.pdf", "rot.png"},
+     2,
+     "",
+     "tandolo-bilder: --karten macht Karten aus den Bildern des Ordners, ohne Fotos: "
+     "tandolo-bilder [-o ORDNER] --karten DATEI.pdf\n"},
+    {"cardsWithoutFile",
+     {"--karten"},
+     2,
+     "",
+     "tandolo-bilder: Nach --karten fehlt die PDF-Datei.\n"},
+    {"cardsTwice",
+     {"--karten", "a.pdf", "--karten", "b.pdf"},
+     2,
+     "",
+     "tandolo-bilder: --karten darf nur einmal angegeben werden.\n"},
+    {"cardsFromNoFolder",
+     {"-o", "Ziel", "--karten", "karten.pdf"},
+     2,
+     "",
+     "tandolo-bilder: Den Ordner „Ziel“ gibt es nicht.\n"},
+    {"cardsFromAFile",
+     {"-o", "rot.png", "--karten", "karten.pdf"},
+     2,
+     "",
+     "tandolo-bilder: „rot.png“ ist kein Ordner.\n"},
 };
 
 class Call : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
@@ -388,6 +419,41 @@ TEST_F(CommandLine, AFolderWithoutWritePermissionIsNamed) {
               QStringLiteral("tandolo-bilder: „Ziel/Picturea.bmp“ wurde nicht gespeichert: Für den "
                              "Ordner „Ziel“ fehlt das Schreibrecht.\n"
                              "tandolo-bilder: Das Foto wurde nicht gespeichert.\n"));
+    ::chmod(QFile::encodeName(Path("Ziel")).constData(), 0755);
+}
+
+TEST_F(CommandLine, CardsComeFromTheFolderAndNameTheCardsWhosePhotoIsGone) {
+    ASSERT_EQ(Run({"-o", "Ziel", Photo("rot.png", Solid(Red))}).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(Path("rot.png")));
+    const Outcome outcome = Run({"-o", "Ziel", "--karten", "Ziel/karten.pdf"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, QStringLiteral("Karten gespeichert: „Ziel/karten.pdf“ (6 Seiten).\n"));
+    EXPECT_EQ(outcome.err, QStringLiteral("tandolo-bilder: Die Karten von Platz a kommen aus dem "
+                                          "kleinen Bild: „rot.png“ wurde nicht gefunden.\n"));
+    EXPECT_TRUE(test::ReadFile(Path("Ziel/karten.pdf")).startsWith("%PDF-"));
+    // Without -o: the own-pictures folder, which need not exist yet.
+    const Outcome byDefault = Run({"--karten", "karten.pdf"});
+    EXPECT_EQ(byDefault.exitCode, 0) << byDefault.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("karten.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(Path("home/Bilder/Tandolo")));
+}
+
+TEST_F(CommandLine, CardsIntoAReadOnlyFolderLeaveNoPdfAndSayWhy) {
+    if (::geteuid() == 0 && !test::EveryoneMayRun(TANDOLO_TEST_BILDER)) {
+        GTEST_SKIP() << "run as root, and the user nobody may not run " << TANDOLO_TEST_BILDER;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(temp_.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(Path("Ziel")));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Ziel")).constData(), 0555), 0);
+    const Outcome outcome = Run({"--karten", "Ziel/karten.pdf"}, test::BecomeOrdinaryUser);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, QString());
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("tandolo-bilder: „Ziel/karten.pdf“ wurde nicht gespeichert: Für den "
+                             "Ordner „Ziel“ fehlt das Schreibrecht.\n"));
+    EXPECT_TRUE(
+        QDir(Path("Ziel"))
+            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     ::chmod(QFile::encodeName(Path("Ziel")).constData(), 0755);
 }
 

@@ -151,7 +151,7 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
         << "the places do not fit without scrolling";
     for (QWidget* control : std::initializer_list<QWidget*>{
              window.ChooseButton(), window.CropButton(), window.RemoveButton(), window.UndoButton(),
-             window.SaveButton(), window.PlayButton(),
+             window.SaveButton(), window.PlayButton(), window.CardsButton(),
              window.findChild<QPlainTextEdit*>()->viewport()}) {
         EXPECT_TRUE(Whole(control));
     }
