@@ -5,6 +5,7 @@
 #include "maker/photos/PhotoFolder.h"
 #include "maker/picker/PhotoFolderSetting.h"
 #include "maker/picker/PhotoPicker.h"
+#include "maker/window/CloseQuestion.h"
 #include "maker/window/WindowFit.h"
 #include "maker/wording/Messages.h"
 
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -82,11 +82,6 @@ protected:
         return QScrollArea::eventFilter(watched, event);
     }
 };
-
-// "3 neue Bilder", "1 Bild wird entfernt".
-QString Counted(int count, const char* one, const char* many) {
-    return QString::fromUtf8(count == 1 ? one : many).arg(count);
-}
 
 } // namespace
 
@@ -673,26 +668,10 @@ void MakerWindow::closeEvent(QCloseEvent* event) {
     if (editor_ != nullptr) {
         editor_->reject();
     }
-    const bool converting = Converting();
-    if (converting || edits_.HasChanges()) {
-        QMessageBox question(QMessageBox::Question, windowTitle(),
-                             converting ? QStringLiteral("Es werden noch Fotos umgewandelt. "
-                                                         "Ohne Speichern schließen?")
-                                        : UnsavedText(),
-                             QMessageBox::NoButton, this);
-        QPushButton* save = nullptr;
-        if (!converting) {
-            save = question.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
-        }
-        QPushButton* discard = question.addButton(QStringLiteral("Ohne Speichern schließen"),
-                                                  QMessageBox::DestructiveRole);
-        QPushButton* cancel =
-            question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-        question.setDefaultButton(save != nullptr ? save : cancel);
-        question.setEscapeButton(cancel);
-        question.exec();
-        const bool saved = save != nullptr && question.clickedButton() == save && Save();
-        if (!saved && question.clickedButton() != discard) {
+    if (const bool converting = Converting(); converting || edits_.HasChanges()) {
+        const CloseAnswer answer = AskBeforeClosing(this, converting, edits_);
+        const bool saved = answer == CloseAnswer::Save && Save();
+        if (!saved && answer != CloseAnswer::Discard) {
             event->ignore();
             return;
         }
@@ -831,23 +810,6 @@ QString MakerWindow::NotCroppableText(int place) const {
             .arg(caption, QDir::toNativeSeparators(photo));
     }
     return QString();
-}
-
-QString MakerWindow::UnsavedText() const {
-    int added = 0;
-    int removed = 0;
-    for (int place = 0; place < PlaceCount; ++place) {
-        added += edits_.Change(place) == PlaceChange::NewPicture ? 1 : 0;
-        removed += edits_.Change(place) == PlaceChange::Removed ? 1 : 0;
-    }
-    QStringList parts;
-    if (added > 0) {
-        parts << Counted(added, "%1 neues Bild", "%1 neue Bilder");
-    }
-    if (removed > 0) {
-        parts << Counted(removed, "%1 Bild, das entfernt wird", "%1 Bilder, die entfernt werden");
-    }
-    return QStringLiteral("Noch nicht gespeichert: %1.").arg(parts.join(QStringLiteral(" und ")));
 }
 
 void MakerWindow::keyPressEvent(QKeyEvent* event) {

@@ -152,8 +152,6 @@ private:
     void BatchFinished();
     void CardsProgress(int done, int total);
     void CardsWritten(const CardsOutcome& outcome);
-    // The close question: what would be lost.
-    QString UnsavedText() const;
     void SetStatus(const QString& text);
     void SetProblems(const QStringList& problems);
     void UpdateButtons();
