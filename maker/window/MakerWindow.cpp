@@ -6,6 +6,7 @@
 #include "maker/picker/PhotoFolderSetting.h"
 #include "maker/picker/PhotoPicker.h"
 #include "maker/window/CloseQuestion.h"
+#include "maker/window/PhotoDrops.h"
 #include "maker/window/WindowFit.h"
 #include "maker/wording/Messages.h"
 
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,8 +90,14 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
       edits_(ownFolder, shippedFolder), intake_(edits_, board_, std::move(convert)),
       startGame_(std::move(startGame)) {
     setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
-    setAcceptDrops(true);
     CreateControls();
+    new PhotoDrops(this,
+                   {[this] { return !Converting() && !Cropping() && !ReadOnly(); },
+                    [this](QPoint at) { return PlaceAt(at); },
+                    [this](int place) { MarkDropTarget(place); },
+                    [this](const QStringList& photos, int place, const QStringList& problems) {
+                        AddPhotos(photos, place == NoStartPlace ? ChosenPlace() : place, problems);
+                    }});
     connect(&intake_, &PhotoIntake::ProblemsChanged, this,
             [this] { SetProblems(intake_.Problems()); });
     connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
@@ -728,62 +733,10 @@ int MakerWindow::PlaceAt(QPoint at) const {
     return NoStartPlace;
 }
 
-bool MakerWindow::TakesDrop(const QMimeData* dropped) const {
-    // Web links too, to say that they cannot be taken as they are.
-    return !Converting() && !Cropping() && !ReadOnly() && dropped != nullptr &&
-           dropped->hasUrls() && !dropped->urls().isEmpty();
-}
-
 void MakerWindow::MarkDropTarget(int place) {
     for (PlaceTile* tile : tiles_) {
         tile->SetDropTarget(tile->Place() == place);
     }
-}
-
-void MakerWindow::dragEnterEvent(QDragEnterEvent* event) {
-    dragMoveEvent(event);
-}
-
-void MakerWindow::dragMoveEvent(QDragMoveEvent* event) {
-    // Copied, never moved: the file manager must keep the photos.
-    if (!TakesDrop(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
-        MarkDropTarget(NoStartPlace);
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    MarkDropTarget(PlaceAt(event->position().toPoint()));
-}
-
-void MakerWindow::dragLeaveEvent(QDragLeaveEvent* event) {
-    MarkDropTarget(NoStartPlace);
-    event->accept();
-}
-
-void MakerWindow::dropEvent(QDropEvent* event) {
-    MarkDropTarget(NoStartPlace);
-    if (!TakesDrop(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    QStringList photos;
-    QStringList problems;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) {
-            photos << url.toLocalFile();
-        } else {
-            problems << NotLocalText(url.fileName().isEmpty() ? url.toDisplayString()
-                                                              : url.fileName());
-        }
-    }
-    int start = PlaceAt(event->position().toPoint());
-    if (start == NoStartPlace) {
-        start = ChosenPlace();
-    }
-    AddPhotos(photos, start, problems);
 }
 
 QString MakerWindow::NotCroppableText(int place) const {

@@ -15,7 +15,6 @@
 #include <vector>
 
 class QLabel;
-class QMimeData;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -121,10 +120,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
@@ -139,7 +134,7 @@ private:
     bool Croppable(int place) const { return NotCroppableText(place).isEmpty(); }
     // Shows what the last undo or redo changed.
     void ShowTakenBack(const std::vector<int>& places, const QString& what);
-    bool TakesDrop(const QMimeData* dropped) const;
+    // Marks the place photos dragged over the window would go to.
     void MarkDropTarget(int place);
     void CropPhotoRead();
     void CropFinished(int place, bool accepted);
