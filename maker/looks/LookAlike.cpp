@@ -59,6 +59,9 @@ constexpr int HeldShift = 2;
 // (docs/look-alikes.md).
 constexpr std::array<float, 5> CloserScales = {0.5F, 0.56F, 0.62F, 0.68F, 0.74F};
 constexpr double CloserViewShare = 0.77;
+// Pictures closer than this are not judged as views from closer; photos taken
+// 1.6 times closer come 9 apart and more (docs/look-alikes.md).
+constexpr double CloserViewFrom = 2.0;
 
 // Pictures that differ this much overall at their coarse best match are
 // different photos, and are not compared in detail, which costs three times
@@ -519,8 +522,11 @@ double LookDistance(const PictureLook& a, const PictureLook& b) {
     const Fit fit = Better(Distance(a, b, Nothing),
                            Distance(first, second.Mirrored(), DetailedBelow * DetailedBelow));
     const double distance = std::sqrt(fit.loose);
-    // Only pictures that may be look-alikes are looked at in other sizes.
-    if (distance < LookAlikeBelow && CloserViewOf(a, b, std::sqrt(fit.held))) {
+    // Only pictures that may be look-alikes are looked at in other sizes, and
+    // not those that barely differ: a plain picture matches itself as well as
+    // a closer view of itself, which says nothing.
+    if (distance < LookAlikeBelow && distance >= CloserViewFrom &&
+        CloserViewOf(a, b, std::sqrt(fit.held))) {
         return LookAlikeBelow;
     }
     // However alike their shapes, pictures of plainly other main colours are
