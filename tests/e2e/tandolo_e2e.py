@@ -225,6 +225,11 @@ def scenario_notice_flash(args, program):
     while True:
         taken = time.monotonic()
         region = program.shot().region(board.LABEL3)
+        # A window found before its first paint shows a notice without text;
+        # that first paint is no change of colour.
+        if not samples and ink(region) == "no text" and taken - shown < 1.0:
+            time.sleep(0.05)
+            continue
         if samples and region != samples[-1][1]:
             changes.append((taken - shown, ink(region)))
         samples.append((taken - shown, region))
