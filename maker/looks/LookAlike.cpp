@@ -371,10 +371,17 @@ Fit LooseBlocks(const Grid& fixed, const PictureLook& moving, Placement at, int 
     return {WorseHalf(loose), WorseHalf(held)};
 }
 
-// The difference where the moving picture matches the fixed one best.
+// The difference where the moving picture matches the fixed one best. The
+// coarse grid can miss a small thing that the fine one sees (a spot near a
+// corner matches best, every ten pixels, when it is moved off the picture),
+// so the pictures as they are are refined as well, and the better kept.
 Fit Match(const PictureLook& fixed, const PictureLook& moving, Placement coarse) {
     const Grid grid(fixed, GridSide);
-    return LooseBlocks(grid, moving, FinestPlacement(grid, moving, coarse), LooseShift);
+    const Placement fromCoarse = FinestPlacement(grid, moving, coarse);
+    const Placement asTheyAre = FinestPlacement(grid, moving, Placement{});
+    const bool coarseBetter = MeanSquare(grid, moving, fromCoarse, Nothing) <=
+                              MeanSquare(grid, moving, asTheyAre, Nothing);
+    return LooseBlocks(grid, moving, coarseBetter ? fromCoarse : asTheyAre, LooseShift);
 }
 
 // The distance with the pictures the right way round, as mean squares. Above

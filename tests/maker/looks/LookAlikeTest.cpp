@@ -406,6 +406,29 @@ QImage MovedByAPixel(const QImage& picture, int dx, int dy) {
     return moved;
 }
 
+// Plain pictures with one small spot near a corner, as the property below
+// found them: the coarse search matched them best with the spot moved off
+// the picture, and a copy moved by a pixel came out as a closer view.
+TEST(LookAlike, FindsASpotNearACornerAlikeWhenMovedByAPixel) {
+    const struct {
+        QRgb ground;
+        QRect spot;
+        QRgb colour;
+        int dx;
+    } cases[] = {
+        {qRgb(0, 0, 0), {7, 0, 5, 7}, 0x000AC2, -1},   {qRgb(0, 0, 0), {2, 0, 9, 9}, 0x0095FA, -1},
+        {qRgb(0, 0, 0), {8, 0, 4, 5}, 0x108FBF, -1},   {qRgb(0, 0, 255), {5, 1, 6, 5}, 0x000000, 1},
+        {qRgb(0, 0, 255), {6, 3, 8, 4}, 0x000000, -1},
+    };
+    for (const auto& c : cases) {
+        QImage picture(PictureSide, PictureSide, QImage::Format_RGB32);
+        picture.fill(c.ground);
+        QPainter(&picture).fillRect(c.spot, QColor(c.colour));
+        const double distance = LookDistance(picture, MovedByAPixel(picture, c.dx, 0));
+        EXPECT_LT(distance, LookAlikeBelow) << "spot at " << c.spot.x() << "," << c.spot.y();
+    }
+}
+
 RC_GTEST_PROP(LookAlike, FindsEveryPictureAlikeToItselfAndMovedByAPixel, ()) {
     const QImage picture = AnyPicture();
     const PictureLook look(picture);
