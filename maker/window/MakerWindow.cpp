@@ -1,11 +1,11 @@
 #include "maker/window/MakerWindow.h"
 
 #include "maker/cards/CardSheet.h"
-#include "maker/crop/CropEditor.h"
 #include "maker/photos/PhotoFolder.h"
 #include "maker/picker/PhotoFolderSetting.h"
 #include "maker/picker/PhotoPicker.h"
 #include "maker/window/CloseQuestion.h"
+#include "maker/window/CropSession.h"
 #include "maker/window/PhotoDrops.h"
 #include "maker/window/WindowFit.h"
 #include "maker/wording/Messages.h"
@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <iterator>
 
@@ -90,6 +89,7 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
       edits_(ownFolder, shippedFolder), intake_(edits_, board_, std::move(convert)),
       startGame_(std::move(startGame)) {
     setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
+    cropping_ = new CropSession(this);
     CreateControls();
     new PhotoDrops(this,
                    {[this] { return !Converting() && !Cropping() && !ReadOnly(); },
@@ -103,7 +103,16 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
     connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
     connect(&intake_, &PhotoIntake::Progress, this, &MakerWindow::ConversionProgress);
     connect(&intake_, &PhotoIntake::Finished, this, &MakerWindow::BatchFinished);
-    connect(&cropRead_, &QFutureWatcherBase::finished, this, &MakerWindow::CropPhotoRead);
+    connect(cropping_, &CropSession::ReadFailed, this, &MakerWindow::CropPhotoUnread);
+    connect(cropping_, &CropSession::Opened, this, [this](int place, const QImage& picture) {
+        SetStatus(statusBeforeCrop_);
+        Tile(place)->SetPicture(picture);
+        UpdateButtons();
+    });
+    // The place shows the picture as it is being cut.
+    connect(cropping_, &CropSession::PictureChanged, this,
+            [this](int place, const QImage& picture) { Tile(place)->SetPicture(picture); });
+    connect(cropping_, &CropSession::Finished, this, &MakerWindow::CropFinished);
     for (int place = 0; place < PlaceCount; ++place) {
         ShowPlace(place);
     }
@@ -119,10 +128,6 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
 MakerWindow::~MakerWindow() {
     // The intake reports into this window; stop it before the controls go.
     intake_.Cancel();
-    if (ReadingForCrop()) {
-        cropRead_.waitForFinished();
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 void MakerWindow::CreateControls() {
@@ -440,53 +445,23 @@ void MakerWindow::CropPlace(int place) {
         }
         return;
     }
-    // Read off the window's thread: a large or slow photo takes a while, and
-    // the window keeps drawing and answering meanwhile, with every edit held
-    // back until the editor is open.
-    cropPlace_ = place;
+    // Every edit is held back until the editor is open and closed again.
     statusBeforeCrop_ = StatusText();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     SetStatus(QStringLiteral("Das Foto für „%1“ wird gelesen …").arg(PlaceCaption(place)));
-    UpdateButtons();
-    cropRead_.setFuture(QtConcurrent::run(
-        [photo = edits_.Source(place).photo] { return ReadWorkingPhoto(photo); }));
-}
-
-void MakerWindow::CropPhotoRead() {
-    const int place = cropPlace_;
-    cropPlace_ = NoStartPlace;
-    QApplication::restoreOverrideCursor();
-    UprightPhoto photo = cropRead_.result();
-    const PhotoSource source = edits_.Source(place);
-    if (photo.image.isNull()) {
-        SetProblems({photo.problem});
-        SetStatus(
-            QStringLiteral("„%1“ lässt sich nicht neu zuschneiden.").arg(PlaceCaption(place)));
-        UpdateButtons();
-        return;
-    }
-    SetStatus(statusBeforeCrop_);
-    editor_ = new CropEditor(PlaceCaption(place), std::move(photo.image), source.crop, this);
-    editor_->setAttribute(Qt::WA_DeleteOnClose);
-    // The place shows the picture as it is being cut.
-    connect(editor_, &CropEditor::PictureChanged, this,
-            [this, place](const QImage& picture) { Tile(place)->SetPicture(picture); });
-    connect(editor_, &QDialog::finished, this,
-            [this, place](int result) { CropFinished(place, result == QDialog::Accepted); });
-    Tile(place)->SetPicture(editor_->Picture());
-    FitToScreenFramed(*editor_, WantedSize(*editor_));
-    editor_->open();
+    cropping_->Start(place, edits_.Source(place));
     UpdateButtons();
 }
 
-void MakerWindow::CropFinished(int place, bool accepted) {
-    CropEditor* editor = editor_;
-    editor_ = nullptr;
-    // The keyboard comes back here, for the window's shortcuts.
-    activateWindow();
-    if (accepted && editor != nullptr && editor->Crop() != edits_.Source(place).crop) {
-        if (const QString problem = intake_.TakeCrop(place, editor->Picture(), editor->Crop());
-            !problem.isEmpty()) {
+void MakerWindow::CropPhotoUnread(int place, const QString& problem) {
+    SetProblems({problem});
+    SetStatus(QStringLiteral("„%1“ lässt sich nicht neu zuschneiden.").arg(PlaceCaption(place)));
+    UpdateButtons();
+}
+
+void MakerWindow::CropFinished(int place, bool changed, const QImage& picture,
+                               const PhotoCrop& crop) {
+    if (changed) {
+        if (const QString problem = intake_.TakeCrop(place, picture, crop); !problem.isEmpty()) {
             SetProblems({problem});
             SetStatus(QStringLiteral("Der Ausschnitt für „%1“ wurde nicht übernommen.")
                           .arg(PlaceCaption(place)));
@@ -670,8 +645,8 @@ void MakerWindow::CardsWritten(const CardsOutcome& outcome) {
 }
 
 void MakerWindow::closeEvent(QCloseEvent* event) {
-    if (editor_ != nullptr) {
-        editor_->reject();
+    if (CropEditor* editor = cropping_->Editor()) {
+        editor->reject();
     }
     if (const bool converting = Converting(); converting || edits_.HasChanges()) {
         const CloseAnswer answer = AskBeforeClosing(this, converting, edits_);
@@ -740,29 +715,7 @@ void MakerWindow::MarkDropTarget(int place) {
 }
 
 QString MakerWindow::NotCroppableText(int place) const {
-    if (place < 0 || place >= PlaceCount) {
-        return QStringLiteral("Bitte erst einen Platz anklicken.");
-    }
-    const QString caption = PlaceCaption(place);
-    const PlaceChange change = edits_.Change(place);
-    if (change == PlaceChange::Removed ||
-        (change == PlaceChange::None && !edits_.HasOwnPicture(place))) {
-        return QStringLiteral("„%1“ zeigt das Bild des Spiels; zuschneiden lassen sich nur eigene "
-                              "Fotos.")
-            .arg(caption);
-    }
-    const QString& photo = edits_.Source(place).photo;
-    if (photo.isEmpty()) {
-        return QStringLiteral("Von welchem Foto das Bild auf „%1“ stammt, ist nicht bekannt; "
-                              "so lässt es sich nicht neu zuschneiden.")
-            .arg(caption);
-    }
-    if (!QFileInfo(photo).isFile()) {
-        return QStringLiteral("Das Foto von „%1“ ist nicht mehr da (%2); so lässt sich das "
-                              "Bild nicht neu zuschneiden.")
-            .arg(caption, QDir::toNativeSeparators(photo));
-    }
-    return QString();
+    return CropSession::NotCroppableText(edits_, place);
 }
 
 void MakerWindow::keyPressEvent(QKeyEvent* event) {

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "maker/crop/CropEditor.h"
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
 #include "maker/places/FolderLock.h"
 #include "maker/places/PlaceEdits.h"
 #include "maker/window/CardPrinting.h"
+#include "maker/window/CropSession.h"
 #include "maker/window/PlaceTile.h"
 
-#include <QFutureWatcher>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -64,9 +62,9 @@ public:
     // Everything but the window's frame, scrolled where the window is smaller.
     QScrollArea* ContentArea() const { return contentArea_; }
     // The open crop editor, or null.
-    CropEditor* Editor() const { return editor_; }
+    CropEditor* Editor() const { return cropping_->Editor(); }
     // The photo to crop is being read, off the window's thread.
-    bool ReadingForCrop() const { return cropPlace_ != NoStartPlace; }
+    bool ReadingForCrop() const { return cropping_->Reading(); }
     QString StatusText() const;
     QString ProblemsText() const;
     const PlaceEdits& Edits() const { return edits_; }
@@ -136,10 +134,10 @@ private:
     void ShowTakenBack(const std::vector<int>& places, const QString& what);
     // Marks the place photos dragged over the window would go to.
     void MarkDropTarget(int place);
-    void CropPhotoRead();
-    void CropFinished(int place, bool accepted);
+    void CropPhotoUnread(int place, const QString& problem);
+    void CropFinished(int place, bool changed, const QImage& picture, const PhotoCrop& crop);
     // Cropping or about to: the photo being read or the editor open.
-    bool Cropping() const { return editor_ != nullptr || ReadingForCrop(); }
+    bool Cropping() const { return cropping_->Active(); }
     void PhotoTaken(int index);
     void ConversionProgress(int done, int total);
     // Marks the places that look alike and names them below the places.
@@ -172,9 +170,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QPlainTextEdit* problems_ = nullptr;
-    QPointer<CropEditor> editor_;
-    QFutureWatcher<UprightPhoto> cropRead_;
-    int cropPlace_ = NoStartPlace; // the place whose photo is being read
+    CropSession* cropping_ = nullptr;
     QString statusBeforeCrop_;
     bool fitted_ = false;
 
