@@ -1,7 +1,8 @@
 #include "bell/CanberraBackend.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <canberra.h>
-#include <dlfcn.h>
 #include <utility>
 
 namespace tandolo {
@@ -11,12 +12,6 @@ namespace {
 constexpr const char* LibraryName = "libcanberra.so.0";
 // The desktop's bell; sound themes fall back from it to their "bell" sound.
 constexpr const char* BellEvent = "bell-window-system";
-
-template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
-    void* symbol = dlsym(library, name);
-    function = reinterpret_cast<Function>(symbol);
-    return symbol != nullptr;
-}
 
 } // namespace
 
@@ -38,23 +33,22 @@ struct CanberraFunctions {
     CanberraFunctions() {
         // Never unloaded: the sound server library it pulls in keeps threads
         // and handlers of its own.
-        void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* error = dlerror();
-            problem = error != nullptr ? error : LibraryName;
+        const SharedLibrary library(LibraryName);
+        if (!library.Opened()) {
+            problem = library.Problem();
             return;
         }
-        if (!(Resolve(library, "ca_context_create", create) &&
-              Resolve(library, "ca_context_destroy", destroy) &&
-              Resolve(library, "ca_context_set_driver", setDriver) &&
-              Resolve(library, "ca_context_change_props", changeProps) &&
-              Resolve(library, "ca_context_open", open) &&
-              Resolve(library, "ca_context_cache", cache) &&
-              Resolve(library, "ca_context_play_full", playFull) &&
-              Resolve(library, "ca_proplist_create", createProps) &&
-              Resolve(library, "ca_proplist_sets", setProp) &&
-              Resolve(library, "ca_proplist_destroy", destroyProps) &&
-              Resolve(library, "ca_strerror", describe))) {
+        if (!(library.Resolve("ca_context_create", create) &&
+              library.Resolve("ca_context_destroy", destroy) &&
+              library.Resolve("ca_context_set_driver", setDriver) &&
+              library.Resolve("ca_context_change_props", changeProps) &&
+              library.Resolve("ca_context_open", open) &&
+              library.Resolve("ca_context_cache", cache) &&
+              library.Resolve("ca_context_play_full", playFull) &&
+              library.Resolve("ca_proplist_create", createProps) &&
+              library.Resolve("ca_proplist_sets", setProp) &&
+              library.Resolve("ca_proplist_destroy", destroyProps) &&
+              library.Resolve("ca_strerror", describe))) {
             problem = std::string(LibraryName) + " lacks a function";
         }
     }

@@ -1,9 +1,10 @@
 #include "names/NameVoice.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <dlfcn.h>
 #include <mutex>
 #include <optional>
 #include <pulse/error.h>
@@ -19,12 +20,6 @@ constexpr auto BellPoll = std::chrono::milliseconds(5);
 // How often a name being played looks whether it is to be cut off.
 constexpr pa_usec_t PlayingPollMicroseconds = 10'000;
 
-template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
-    void* symbol = dlsym(library, name);
-    function = reinterpret_cast<Function>(symbol);
-    return symbol != nullptr;
-}
-
 // The few library functions used, resolved once and kept for the whole run.
 struct PulseFunctions {
     decltype(&pa_simple_new) open = nullptr;
@@ -37,18 +32,16 @@ struct PulseFunctions {
 
     PulseFunctions() {
         // Never unloaded: the library keeps threads and handlers of its own.
-        void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* error = dlerror();
-            problem = error != nullptr ? error : LibraryName;
+        const SharedLibrary library(LibraryName);
+        if (!library.Opened()) {
+            problem = library.Problem();
             return;
         }
-        if (!(Resolve(library, "pa_simple_new", open) &&
-              Resolve(library, "pa_simple_write", write) &&
-              Resolve(library, "pa_simple_drain", drain) &&
-              Resolve(library, "pa_simple_flush", flush) &&
-              Resolve(library, "pa_simple_free", close) &&
-              Resolve(library, "pa_strerror", describe))) {
+        if (!(library.Resolve("pa_simple_new", open) && library.Resolve("pa_simple_write", write) &&
+              library.Resolve("pa_simple_drain", drain) &&
+              library.Resolve("pa_simple_flush", flush) &&
+              library.Resolve("pa_simple_free", close) &&
+              library.Resolve("pa_strerror", describe))) {
             problem = std::string(LibraryName) + " lacks a function";
         }
     }

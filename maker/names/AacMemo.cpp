@@ -1,8 +1,9 @@
 #include "maker/names/AacMemo.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,41 +47,33 @@ struct Av {
 
 #define TANDOLO_SONAME(library, major) "lib" library ".so." AV_STRINGIFY(major)
 
-template <typename Function> bool Resolve(void* handle, const char* name, Function& function) {
-    function = handle != nullptr ? reinterpret_cast<Function>(dlsym(handle, name)) : nullptr;
-    return function != nullptr;
-}
-
 const Av* Load() {
-    void* util = dlopen(TANDOLO_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
-    void* codec =
-        dlopen(TANDOLO_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
-    void* format =
-        dlopen(TANDOLO_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    const SharedLibrary util(TANDOLO_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR));
+    const SharedLibrary codec(TANDOLO_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR));
+    const SharedLibrary format(TANDOLO_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR));
     static Av av;
-    const bool complete = Resolve(util, "av_log_set_level", av.logSetLevel) &&
-                          Resolve(util, "av_malloc", av.malloc) &&
-                          Resolve(util, "av_freep", av.freep) &&
-                          Resolve(util, "av_frame_alloc", av.frameAlloc) &&
-                          Resolve(util, "av_frame_free", av.frameFree) &&
-                          Resolve(format, "avio_alloc_context", av.ioAlloc) &&
-                          Resolve(format, "avio_context_free", av.ioFree) &&
-                          Resolve(format, "avformat_alloc_context", av.formatAlloc) &&
-                          Resolve(format, "avformat_open_input", av.openInput) &&
-                          Resolve(format, "avformat_find_stream_info", av.findStreamInfo) &&
-                          Resolve(format, "av_find_best_stream", av.findBestStream) &&
-                          Resolve(format, "av_read_frame", av.readFrame) &&
-                          Resolve(format, "avformat_close_input", av.closeInput) &&
-                          Resolve(codec, "avcodec_find_decoder", av.findDecoder) &&
-                          Resolve(codec, "avcodec_alloc_context3", av.codecAlloc) &&
-                          Resolve(codec, "avcodec_parameters_to_context", av.parametersToContext) &&
-                          Resolve(codec, "avcodec_open2", av.codecOpen) &&
-                          Resolve(codec, "avcodec_free_context", av.codecFree) &&
-                          Resolve(codec, "avcodec_send_packet", av.sendPacket) &&
-                          Resolve(codec, "avcodec_receive_frame", av.receiveFrame) &&
-                          Resolve(codec, "av_packet_alloc", av.packetAlloc) &&
-                          Resolve(codec, "av_packet_free", av.packetFree) &&
-                          Resolve(codec, "av_packet_unref", av.packetUnref);
+    const bool complete =
+        util.Resolve("av_log_set_level", av.logSetLevel) && util.Resolve("av_malloc", av.malloc) &&
+        util.Resolve("av_freep", av.freep) && util.Resolve("av_frame_alloc", av.frameAlloc) &&
+        util.Resolve("av_frame_free", av.frameFree) &&
+        format.Resolve("avio_alloc_context", av.ioAlloc) &&
+        format.Resolve("avio_context_free", av.ioFree) &&
+        format.Resolve("avformat_alloc_context", av.formatAlloc) &&
+        format.Resolve("avformat_open_input", av.openInput) &&
+        format.Resolve("avformat_find_stream_info", av.findStreamInfo) &&
+        format.Resolve("av_find_best_stream", av.findBestStream) &&
+        format.Resolve("av_read_frame", av.readFrame) &&
+        format.Resolve("avformat_close_input", av.closeInput) &&
+        codec.Resolve("avcodec_find_decoder", av.findDecoder) &&
+        codec.Resolve("avcodec_alloc_context3", av.codecAlloc) &&
+        codec.Resolve("avcodec_parameters_to_context", av.parametersToContext) &&
+        codec.Resolve("avcodec_open2", av.codecOpen) &&
+        codec.Resolve("avcodec_free_context", av.codecFree) &&
+        codec.Resolve("avcodec_send_packet", av.sendPacket) &&
+        codec.Resolve("avcodec_receive_frame", av.receiveFrame) &&
+        codec.Resolve("av_packet_alloc", av.packetAlloc) &&
+        codec.Resolve("av_packet_free", av.packetFree) &&
+        codec.Resolve("av_packet_unref", av.packetUnref);
     if (!complete) {
         return nullptr;
     }
