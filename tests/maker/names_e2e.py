@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""A place's name recorded from the microphone by the maker's command line.
+"""A place's name recorded from the microphone by the maker's command line
+and by its window.
 
-    names_e2e.py --bilder BIN SCENARIO
+    names_e2e.py --bilder BIN [--window-tests BIN] SCENARIO
 
 A private PulseAudio server whose default microphone is a pipe: the test speaks
 a known word into it once the maker records, and measures the saved name with
@@ -106,6 +107,11 @@ def microphone(args, stage):
     print("the maker stopped and saved %.2f s after the word ended" % after)
     if after > 2.5:
         raise Failure("the recording did not stop soon after the word: %.2f s" % after)
+    check_name(folder, output)
+
+
+def check_name(folder, output):
+    """Picturec.wav in the folder is the word, cut and levelled."""
     name = os.path.join(folder, "Picturec.wav")
     if not os.path.isfile(name):
         raise Failure("no Picturec.wav in %s:\n%s" % (folder, output))
@@ -121,6 +127,38 @@ def microphone(args, stage):
         raise Failure("the name is not levelled: %.1f LUFS, %.1f dBTP" % (integrated, peak))
     if "Sanitizer" in output:
         raise Failure("a sanitizer reported on the maker:\n" + output)
+
+
+def window(args, stage):
+    """The word said into the microphone while the window records is saved as
+    the place's name, cut to the word and levelled."""
+    need_tools("ffmpeg", packages="ffmpeg")
+    if not args.window_tests:
+        raise Failure("--window-tests is needed for this scenario")
+    server = stage.sound_server(microphone=True)
+    voice = stage.microphone(server)
+    folder = stage.folder("Bilder")
+    env = dict(os.environ)
+    env.update(server.client)
+    env.update({"TANDOLO_TEST_NAME_FOLDER": folder, "QT_QPA_PLATFORM": "offscreen"})
+    log = os.path.join(stage.temp, "window.log")
+    process = stage.process([args.window_tests,
+                             "--gtest_filter=NameFromTheMicrophone.*"], "window.log", env=env)
+    step("the window records from the default microphone")
+    wait_for("a recording stream on the server", lambda: server.recording_streams() > 0
+             or process.poll() is not None, 20)
+    if process.poll() is not None:
+        raise Failure("the window ended before recording:\n" + output_of(log))
+    voice.say(array.array("h", [0] * (MICROPHONE_RATE // 2)))
+    voice.say(spoken_word(WORD_SECONDS, 0.05))
+    try:
+        code = process.wait(timeout=SAVED_WITHIN + 15)
+    except subprocess.TimeoutExpired:
+        raise Failure("the window was still recording long after the word")
+    output = output_of(log)
+    if code != 0 or "[  PASSED  ] 1 test" not in output:
+        raise Failure("the window's test failed (%s):\n%s" % (code, output))
+    check_name(folder, output)
 
 
 def refused_without(expected, server_kind):
@@ -150,11 +188,14 @@ def refused_without(expected, server_kind):
 def add_arguments(parser):
     parser.add_argument("--bilder", required=True, type=os.path.abspath,
                         help="the tandolo-bilder program")
+    parser.add_argument("--window-tests", type=os.path.abspath,
+                        help="the maker's window tests, for the window scenario")
 
 
 if __name__ == "__main__":
     run(__doc__, {
         "microphone": microphone,
+        "window": window,
         # A server whose only source is its output's monitor.
         "no_microphone": refused_without("kein Mikrofon", "monitor"),
         "no_sound_server": refused_without("Kein Tondienst", "none"),

@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -243,6 +245,38 @@ INSTANTIATE_TEST_SUITE_P(Endings, RecordedName,
                          ::testing::Values(Ending::SecondTap, Ending::LetGo, Ending::WordEnded,
                                            Ending::NothingSaid),
                          EndingName);
+
+// With the machine's sound server: names_e2e.py runs it with a private
+// PulseAudio whose microphone says a word once the window records, and
+// measures the name saved into the folder it gives.
+TEST(NameFromTheMicrophone, IsRecordedFromTheWindowAndSaved) {
+    const QString folder = qEnvironmentVariable("TANDOLO_TEST_NAME_FOLDER");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "run by names_e2e.py with a private sound server";
+    }
+    QTemporaryDir shipped;
+    MakerWindow window(folder, shipped.path());
+    window.SetMicrophone(CheckMicrophone);
+    window.show();
+    window.Tile(Place)->setChecked(true);
+    QPushButton* record = window.Names()->RecordButton();
+    ASSERT_TRUE(QTest::qWaitFor([record] { return record->isEnabled(); }, 10000))
+        << record->toolTip().toStdString();
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(window.Names()->Recording());
+    // The meter moves once the word comes.
+    int loudest = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            loudest = std::max(loudest, window.Names()->Meter()->value());
+            return !window.Names()->Busy();
+        },
+        20000));
+    EXPECT_GT(loudest, 0);
+    ASSERT_EQ(window.Edits().NameChangeOf(Place), NameChange::NewName)
+        << window.ProblemsText().toStdString();
+    ASSERT_TRUE(window.Save()) << window.ProblemsText().toStdString();
+}
 
 } // namespace
 } // namespace tandolo
