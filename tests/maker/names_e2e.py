@@ -79,6 +79,19 @@ def output_of(log):
         return text.read().decode(errors="replace")
 
 
+def say_word_once_recording(server, voice, process, log, who, within):
+    """Says the word into the microphone once the process records from it;
+    gives the time the word ends."""
+    wait_for("a recording stream on the server", lambda: server.recording_streams() > 0
+             or process.poll() is not None, within)
+    if process.poll() is not None:
+        raise Failure("%s ended before recording:\n%s" % (who, output_of(log)))
+    # A pause, then the word, quiet as from across a room, then the room's silence.
+    voice.say(array.array("h", [0] * (MICROPHONE_RATE // 2)))
+    voice.say(spoken_word(WORD_SECONDS, 0.05))
+    return time.monotonic() + 0.5 + WORD_SECONDS
+
+
 def microphone(args, stage):
     """The word said into the microphone is saved as the place's name, cut to the
     word and levelled."""
@@ -87,14 +100,7 @@ def microphone(args, stage):
     voice = stage.microphone(server)
     process, folder, log = run_maker(args, stage, server, "c")
     step("the maker records from the default microphone")
-    wait_for("a recording stream on the server", lambda: server.recording_streams() > 0
-             or process.poll() is not None, 10)
-    if process.poll() is not None:
-        raise Failure("tandolo-bilder ended before recording:\n" + output_of(log))
-    # A pause, then the word, quiet as from across a room, then the room's silence.
-    voice.say(array.array("h", [0] * (MICROPHONE_RATE // 2)))
-    voice.say(spoken_word(WORD_SECONDS, 0.05))
-    said = time.monotonic() + 0.5 + WORD_SECONDS
+    said = say_word_once_recording(server, voice, process, log, "tandolo-bilder", 10)
     try:
         code = process.wait(timeout=SAVED_WITHIN + 1.5)
     except subprocess.TimeoutExpired:
@@ -145,12 +151,7 @@ def window(args, stage):
     process = stage.process([args.window_tests,
                              "--gtest_filter=NameFromTheMicrophone.*"], "window.log", env=env)
     step("the window records from the default microphone")
-    wait_for("a recording stream on the server", lambda: server.recording_streams() > 0
-             or process.poll() is not None, 20)
-    if process.poll() is not None:
-        raise Failure("the window ended before recording:\n" + output_of(log))
-    voice.say(array.array("h", [0] * (MICROPHONE_RATE // 2)))
-    voice.say(spoken_word(WORD_SECONDS, 0.05))
+    say_word_once_recording(server, voice, process, log, "the window", 20)
     try:
         code = process.wait(timeout=SAVED_WITHIN + 15)
     except subprocess.TimeoutExpired:
