@@ -148,7 +148,10 @@ public:
                 if (data != nullptr) {
                     const std::span<const float> piece(static_cast<const float*>(data),
                                                        bytes / sizeof(float));
-                    control.decibels.store(Decibels(piece));
+                    const float level = Decibels(piece);
+                    float shown = control.decibels.load();
+                    while (level > shown && !control.decibels.compare_exchange_weak(shown, level)) {
+                    }
                     word.Add(piece);
                 }
                 if (bytes > 0) {

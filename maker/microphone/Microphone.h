@@ -28,7 +28,9 @@ struct MicrophoneRecording {
 struct RecordingControl {
     // Set to end the recording with what came so far.
     std::atomic<bool> stop{false};
-    // The loudness of the latest piece, in dBFS; MuteDecibels before any.
+    // The loudness of the loudest piece since the window last took it (and
+    // put MuteDecibels back), in dBFS: a word that comes in one burst still
+    // shows on a meter that looks now and then.
     std::atomic<float> decibels{MuteDecibels};
 
     static constexpr float MuteDecibels = -100.0F;

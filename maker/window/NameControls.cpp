@@ -178,7 +178,7 @@ void NameControls::ShowLevel() {
     if (control_ == nullptr) {
         return;
     }
-    const float decibels = control_->decibels.load();
+    const float decibels = control_->decibels.exchange(RecordingControl::MuteDecibels);
     meter_->setValue(
         std::clamp(static_cast<int>(std::lround(decibels)) + MeterDecibels, 0, MeterDecibels));
 }

@@ -133,6 +133,7 @@ def check_name(folder, output):
         raise Failure("the name is not levelled: %.1f LUFS, %.1f dBTP" % (integrated, peak))
     if "Sanitizer" in output:
         raise Failure("a sanitizer reported on the maker:\n" + output)
+    return seconds
 
 
 def window(args, stage):
@@ -143,6 +144,7 @@ def window(args, stage):
         raise Failure("--window-tests is needed for this scenario")
     server = stage.sound_server(microphone=True)
     voice = stage.microphone(server)
+    played = stage.recorder(server)
     folder = stage.folder("Bilder")
     env = dict(os.environ)
     env.update(server.client)
@@ -159,7 +161,12 @@ def window(args, stage):
     output = output_of(log)
     if code != 0 or "[  PASSED  ] 1 test" not in output:
         raise Failure("the window's test failed (%s):\n%s" % (code, output))
-    check_name(folder, output)
+    seconds = check_name(folder, output)
+    # "Anhören" played it through the server.
+    sounds = played.sounds()
+    print("played: %s" % ", ".join("%.2f s" % length for _, length in sounds))
+    if not any(abs(length - seconds) < 0.3 for _, length in sounds):
+        raise Failure("the name was not heard through the sound server: %s" % sounds)
 
 
 def refused_without(expected, server_kind):

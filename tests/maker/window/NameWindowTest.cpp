@@ -42,10 +42,10 @@ enum class Ending {
 // stops when told to or, ending by itself, after a moment.
 WordRecorder FakeMicrophone(Ending ending) {
     return [ending](RecordingControl& control) {
-        control.decibels.store(-20.0F);
         const bool byItself = ending == Ending::WordEnded || ending == Ending::NothingSaid;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
         while (!control.stop.load() && std::chrono::steady_clock::now() < until) {
+            control.decibels.store(-20.0F);
             std::this_thread::sleep_for(std::chrono::milliseconds(byItself ? 150 : 5));
             if (byItself) {
                 break;
@@ -276,6 +276,11 @@ TEST(NameFromTheMicrophone, IsRecordedFromTheWindowAndSaved) {
     ASSERT_EQ(window.Edits().NameChangeOf(Place), NameChange::NewName)
         << window.ProblemsText().toStdString();
     ASSERT_TRUE(window.Save()) << window.ProblemsText().toStdString();
+    // Heard through the sound server, which the script records; the window
+    // stays open until the name has been said.
+    ASSERT_TRUE(window.Names()->ListenButton()->isEnabled());
+    QTest::mouseClick(window.Names()->ListenButton(), Qt::LeftButton);
+    QTest::qWait(2500);
 }
 
 } // namespace
