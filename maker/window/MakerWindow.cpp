@@ -580,7 +580,6 @@ void MakerWindow::TakeMemo(const QString& memo, int place) {
         return;
     }
     SetProblems({});
-    names_->ShowPlace(place, true);
     names_->ImportMemoFor(memo, place);
 }
 

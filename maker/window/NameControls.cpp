@@ -263,8 +263,10 @@ void NameControls::Listen() {
 
 void NameControls::Update() {
     const bool motif = MotifPlace(place_);
-    if (motif) {
-        caption_->setText(QStringLiteral("Name für „%1“:").arg(PlaceCaption(place_)));
+    // The place being recorded or read for, whichever place is chosen now.
+    const int working = Recording() ? recordingPlace_ : Importing() ? importPlace_ : place_;
+    if (MotifPlace(working)) {
+        caption_->setText(QStringLiteral("Name für „%1“:").arg(PlaceCaption(working)));
     } else if (place_ == 0) {
         caption_->setText(QStringLiteral("Die Rückseite hat keinen Namen:"));
     } else {

@@ -118,11 +118,15 @@ INSTANTIATE_TEST_SUITE_P(Problems, WithoutMicrophone,
 TEST_F(NameWindowTest, AMemoDroppedOnAPlaceIsItsNameUntilTakenBackAndIsSaved) {
     auto window = OpenWith(MicrophoneProblem::NoMicrophone);
     const QString memo = Memo(QStringLiteral("Sprachnachricht.wav"));
+    // Another place chosen: the memo goes where it falls.
+    window->Tile(1)->setChecked(true);
     ASSERT_TRUE(DropOn(*window, TileCentre(*window, Place), {QUrl::fromLocalFile(memo)}).dropped);
     ASSERT_TRUE(WaitUntilNamed(*window));
     ASSERT_EQ(window->Edits().NameChangeOf(Place), NameChange::NewName)
         << window->ProblemsText().toStdString();
+    EXPECT_FALSE(window->Edits().HasName(1));
     EXPECT_FALSE(window->Converting()) << "a memo is no photo";
+    window->Tile(Place)->setChecked(true);
     EXPECT_TRUE(window->Tile(Place)->Named());
     EXPECT_TRUE(window->Tile(Place)->toolTip().contains(QStringLiteral("mit Namen")));
     EXPECT_TRUE(window->Names()->RemoveButton()->isEnabled());
