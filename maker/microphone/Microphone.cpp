@@ -58,9 +58,11 @@ public:
         }
     }
 
+    // Never starts a server of its own: the window asks as it opens, and a
+    // desktop that records has one running.
     bool Connect() {
         if (context_ == nullptr ||
-            pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+            pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             return false;
         }
         const auto deadline = Clock::now() + ConnectTime;
