@@ -566,11 +566,18 @@ void MakerWindow::Dropped(const QStringList& files, int place, const QStringList
     }
     if (!photos.isEmpty() || memos.isEmpty()) {
         AddPhotos(photos, place, problems);
+    } else if (!problems.isEmpty()) {
+        SetProblems(shownProblems_ + problems);
     }
 }
 
 void MakerWindow::TakeMemo(const QString& memo, int place) {
-    if (ReadOnly() || names_->Busy()) {
+    if (ReadOnly()) {
+        return;
+    }
+    if (names_->Busy()) {
+        SetStatus(QStringLiteral("Erst wenn der Name fertig ist, kommt die nächste "
+                                 "Sprachnachricht."));
         return;
     }
     if (place < FirstMotifPlace || place >= PlaceCount) {

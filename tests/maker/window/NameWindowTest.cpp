@@ -8,6 +8,7 @@
 #include "maker/wording/NameMessages.h"
 #include "names/NameFile.h"
 #include "names/NamePlaces.h"
+#include "names/NameWriter.h"
 #include "support/SpokenWords.h"
 
 #include <QFile>
@@ -97,16 +98,22 @@ protected:
 class WithoutMicrophone : public NameWindowTest,
                           public ::testing::WithParamInterface<MicrophoneProblem> {};
 
-TEST_P(WithoutMicrophone, TheRecordButtonIsGreyAndSaysWhyWhileMemosStillWork) {
+// A memo is still taken then; the test below takes one without a microphone.
+TEST_P(WithoutMicrophone, TheRecordButtonIsGreyAndSaysWhy) {
+    // A saved name, to be heard where there is a sound server.
+    ASSERT_TRUE(QDir().mkpath(own_));
+    ASSERT_EQ(WriteNameFile(QFile::encodeName(
+                                QDir(own_).filePath(QString::fromStdString(NameFileName(Place))))
+                                .toStdString(),
+                            std::vector<std::int16_t>(24000, 3000)),
+              0);
     auto window = OpenWith(GetParam());
     const NameControls& names = *window->Names();
     EXPECT_FALSE(names.RecordButton()->isEnabled());
     EXPECT_EQ(names.RecordButton()->toolTip(), MicrophoneProblemText(GetParam()));
     EXPECT_TRUE(names.MemoButton()->isEnabled());
-
-    window->TakeMemo(Memo(QStringLiteral("name.wav")), Place);
-    ASSERT_TRUE(WaitUntilNamed(*window));
-    EXPECT_TRUE(window->Edits().HasName(Place)) << window->ProblemsText().toStdString();
+    EXPECT_TRUE(names.RemoveButton()->isEnabled());
+    EXPECT_TRUE(window->Tile(Place)->Named());
     // Without a sound server nothing can be heard either.
     EXPECT_EQ(names.ListenButton()->isEnabled(), GetParam() != MicrophoneProblem::NoSoundServer);
 }
@@ -156,41 +163,38 @@ TEST_F(NameWindowTest, AMemoDroppedOnAPlaceIsItsNameUntilTakenBackAndIsSaved) {
     EXPECT_FALSE(window->close());
 }
 
-struct RefusedMemoCase {
-    const char* label;
-    const char* file;
-    bool sound; // a WAV file with a word, or text
-    int place;
-};
-
-class RefusedMemo : public NameWindowTest, public ::testing::WithParamInterface<RefusedMemoCase> {};
-
-TEST_P(RefusedMemo, IsNamedInGermanAndChangesNothing) {
-    const RefusedMemoCase& c = GetParam();
+// A memo that is no sound, one in which nothing is heard, one dropped on the
+// back: each named in German, and nothing changes.
+TEST_F(NameWindowTest, ARefusedMemoIsNamedAndChangesNothing) {
+    const struct {
+        const char* file;
+        bool sound; // a WAV file, or text
+        bool word;
+        int place;
+    } cases[] = {
+        {"Liste.wav", false, false, Place},
+        {"still.wav", true, false, Place},
+        {"Rueckseite.wav", true, true, 0},
+    };
     auto window = OpenWith(MicrophoneProblem::NoMicrophone);
-    QString memo = Path(QString::fromUtf8(c.file));
-    if (c.sound) {
-        memo = Memo(QString::fromUtf8(c.file), std::string_view(c.label) != "silent");
-    } else {
-        QFile text(memo);
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("Einkaufsliste: Milch, Brot\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QString memo = Path(QString::fromUtf8(c.file));
+        if (c.sound) {
+            memo = Memo(QString::fromUtf8(c.file), c.word);
+        } else {
+            QFile text(memo);
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("Einkaufsliste: Milch, Brot\n");
+        }
+        window->TakeMemo(memo, c.place);
+        ASSERT_TRUE(WaitUntilNamed(*window));
+        EXPECT_TRUE(window->ProblemsText().contains(QString::fromUtf8(c.file)))
+            << window->ProblemsText().toStdString();
+        EXPECT_FALSE(window->Edits().HasChanges());
+        EXPECT_FALSE(window->Tile(c.place)->Named());
     }
-    window->TakeMemo(memo, c.place);
-    ASSERT_TRUE(WaitUntilNamed(*window));
-    EXPECT_TRUE(window->ProblemsText().contains(QString::fromUtf8(c.file)))
-        << window->ProblemsText().toStdString();
-    EXPECT_FALSE(window->Edits().HasChanges());
-    EXPECT_FALSE(window->Tile(c.place)->Named());
 }
-
-INSTANTIATE_TEST_SUITE_P(Memos, RefusedMemo,
-                         ::testing::Values(RefusedMemoCase{"text", "Liste.wav", false, Place},
-                                           RefusedMemoCase{"silent", "still.wav", true, Place},
-                                           RefusedMemoCase{"back", "Rueckseite.wav", true, 0}),
-                         [](const ::testing::TestParamInfo<RefusedMemoCase>& test) {
-                             return std::string(test.param.label);
-                         });
 
 class RecordedName : public NameWindowTest, public ::testing::WithParamInterface<Ending> {};
 
