@@ -92,13 +92,15 @@ NameControls::NameControls(Window hooks, QWidget* parent)
     });
     connect(&recording_, &QFutureWatcherBase::finished, this, &NameControls::RecordingFinished);
     connect(&import_, &QFutureWatcherBase::finished, this, &NameControls::MemoRead);
+    recordingThread_.setMaxThreadCount(1);
     levelTimer_.setInterval(LevelMilliseconds);
     connect(&levelTimer_, &QTimer::timeout, this, &NameControls::ShowLevel);
     Update();
 }
 
 NameControls::~NameControls() {
-    // A recording still running ends soon and its word is dropped.
+    // A recording still running ends within a few hundredths of a second, its
+    // word dropped; its thread is waited for.
     if (control_ != nullptr) {
         control_->stop.store(true);
     }
@@ -155,14 +157,15 @@ void NameControls::StartRecording(int place) {
     }
     recordingPlace_ = place;
     control_ = std::make_shared<RecordingControl>();
-    recording_.setFuture(QtConcurrent::run([control = control_, record = recorder_] {
-        const MicrophoneRecording recording = record(*control);
-        Recorded recorded{recording.problem, {}};
-        if (recording.problem == MicrophoneProblem::None) {
-            recorded.name = LevelName(recording.samples);
-        }
-        return recorded;
-    }));
+    recording_.setFuture(
+        QtConcurrent::run(&recordingThread_, [control = control_, record = recorder_] {
+            const MicrophoneRecording recording = record(*control);
+            Recorded recorded{recording.problem, {}};
+            if (recording.problem == MicrophoneProblem::None) {
+                recorded.name = LevelName(recording.samples);
+            }
+            return recorded;
+        }));
     levelTimer_.start();
     Update();
     window_.busyChanged();

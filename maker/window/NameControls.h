@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -113,6 +114,9 @@ private:
     QFutureWatcher<MicrophoneProblem> check_;
 
     int recordingPlace_ = -1;
+    // A thread of the recording's own: it starts when the button is pressed,
+    // however busy the shared pool is with photos or cards.
+    QThreadPool recordingThread_;
     std::shared_ptr<RecordingControl> control_;
     QFutureWatcher<Recorded> recording_;
     QTimer levelTimer_;
