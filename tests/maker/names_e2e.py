@@ -151,7 +151,8 @@ def window(args, stage):
     env.update({"TANDOLO_TEST_NAME_FOLDER": folder, "QT_QPA_PLATFORM": "offscreen"})
     log = os.path.join(stage.temp, "window.log")
     process = stage.process([args.window_tests,
-                             "--gtest_filter=NameFromTheMicrophone.*"], "window.log", env=env)
+                             "--gtest_filter=NameFromTheMicrophone.IsRecorded*"], "window.log",
+                            env=env)
     step("the window records from the default microphone")
     say_word_once_recording(server, voice, process, log, "the window", 20)
     try:
@@ -167,6 +168,30 @@ def window(args, stage):
     print("played: %s" % ", ".join("%.2f s" % length for _, length in sounds))
     if not any(abs(length - seconds) < 0.3 for _, length in sounds):
         raise Failure("the name was not heard through the sound server: %s" % sounds)
+
+
+def window_stop(args, stage):
+    """Nothing is said while the window records: a second tap on its button ends
+    the recording at once, and nothing is saved."""
+    server = stage.sound_server(microphone=True)
+    stage.microphone(server)
+    folder = stage.folder("Bilder")
+    env = dict(os.environ)
+    env.update(server.client)
+    env.update({"TANDOLO_TEST_NAME_FOLDER": folder, "QT_QPA_PLATFORM": "offscreen"})
+    log = os.path.join(stage.temp, "window.log")
+    process = stage.process([args.window_tests,
+                             "--gtest_filter=NameFromTheMicrophone.StopsAtASecondTap"],
+                            "window.log", env=env)
+    try:
+        code = process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure("the window's test did not end")
+    output = output_of(log)
+    if code != 0 or "[  PASSED  ] 1 test" not in output:
+        raise Failure("the window's test failed (%s):\n%s" % (code, output))
+    if os.listdir(folder):
+        raise Failure("something was written: %s" % os.listdir(folder))
 
 
 def refused_without(expected, server_kind):
@@ -204,6 +229,7 @@ if __name__ == "__main__":
     run(__doc__, {
         "microphone": microphone,
         "window": window,
+        "window_stop": window_stop,
         # A server whose only source is its output's monitor.
         "no_microphone": refused_without("kein Mikrofon", "monitor"),
         "no_sound_server": refused_without("Kein Tondienst", "none"),

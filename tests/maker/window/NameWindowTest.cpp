@@ -11,6 +11,7 @@
 #include "names/NameWriter.h"
 #include "support/SpokenWords.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
@@ -254,24 +255,48 @@ INSTANTIATE_TEST_SUITE_P(Endings, RecordedName,
                                            Ending::NothingSaid),
                          EndingName);
 
-// With the machine's sound server: names_e2e.py runs it with a private
-// PulseAudio whose microphone says a word once the window records, and
-// measures the name saved into the folder it gives.
-TEST(NameFromTheMicrophone, IsRecordedFromTheWindowAndSaved) {
-    const QString folder = qEnvironmentVariable("TANDOLO_TEST_NAME_FOLDER");
-    if (folder.isEmpty()) {
-        GTEST_SKIP() << "run by names_e2e.py with a private sound server";
+// With the machine's sound server: names_e2e.py runs these with a private
+// PulseAudio whose microphone says a word once the window records, or stays
+// silent, and measures the name saved into the folder it gives.
+class NameFromTheMicrophone : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = qEnvironmentVariable("TANDOLO_TEST_NAME_FOLDER");
+        if (folder_.isEmpty()) {
+            GTEST_SKIP() << "run by names_e2e.py with a private sound server";
+        }
+        window_ = std::make_unique<MakerWindow>(folder_, shipped_.path());
+        window_->SetMicrophone(CheckMicrophone);
+        window_->show();
+        window_->Tile(Place)->setChecked(true);
+        QPushButton* record = window_->Names()->RecordButton();
+        ASSERT_TRUE(QTest::qWaitFor([record] { return record->isEnabled(); }, 10000))
+            << record->toolTip().toStdString();
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(window_->Names()->Recording());
     }
-    QTemporaryDir shipped;
-    MakerWindow window(folder, shipped.path());
-    window.SetMicrophone(CheckMicrophone);
-    window.show();
-    window.Tile(Place)->setChecked(true);
-    QPushButton* record = window.Names()->RecordButton();
-    ASSERT_TRUE(QTest::qWaitFor([record] { return record->isEnabled(); }, 10000))
-        << record->toolTip().toStdString();
-    QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(window.Names()->Recording());
+
+    QString folder_;
+    QTemporaryDir shipped_;
+    std::unique_ptr<MakerWindow> window_;
+};
+
+// Nothing is said: a second tap ends the recording at once, not after the
+// longest a recording runs, and says that nothing was heard.
+TEST_F(NameFromTheMicrophone, StopsAtASecondTap) {
+    QTest::qWait(1000);
+    ASSERT_TRUE(window_->Names()->Recording());
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::mouseClick(window_->Names()->RecordButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->Names()->Busy(); }, 10000));
+    EXPECT_LT(stopping.elapsed(), 500);
+    EXPECT_EQ(window_->ProblemsText(), NameRefusalText(QString(), NameRefusal::Silent, 0.0));
+    EXPECT_FALSE(window_->Edits().HasChanges());
+}
+
+TEST_F(NameFromTheMicrophone, IsRecordedFromTheWindowAndSaved) {
+    MakerWindow& window = *window_;
     // The meter moves once the word comes.
     int loudest = 0;
     ASSERT_TRUE(QTest::qWaitFor(
