@@ -136,34 +136,44 @@ def check_name(folder, output):
     return seconds
 
 
-def window(args, stage):
-    """The word said into the microphone while the window records is saved as
-    the place's name, cut to the word and levelled."""
-    need_tools("ffmpeg", packages="ffmpeg")
+def run_window_test(args, stage, server, test):
+    """Starts one test of the window's test program that records into the
+    folder "Bilder"; gives the process, the folder and its log."""
     if not args.window_tests:
         raise Failure("--window-tests is needed for this scenario")
-    server = stage.sound_server(microphone=True)
-    voice = stage.microphone(server)
-    played = stage.recorder(server)
     folder = stage.folder("Bilder")
     env = dict(os.environ)
     env.update(server.client)
     env.update({"TANDOLO_TEST_NAME_FOLDER": folder, "QT_QPA_PLATFORM": "offscreen"})
     log = os.path.join(stage.temp, "window.log")
-    process = stage.process([args.window_tests,
-                             "--gtest_filter=NameFromTheMicrophone.IsRecorded*"], "window.log",
-                            env=env)
-    step("the window records from the default microphone")
-    say_word_once_recording(server, voice, process, log, "the window", 20)
+    process = stage.process([args.window_tests, "--gtest_filter=NameFromTheMicrophone." + test],
+                            "window.log", env=env)
+    return process, folder, log
+
+
+def window_test_passed(process, log, within):
+    """The window's test ended and passed; gives its output."""
     try:
-        code = process.wait(timeout=SAVED_WITHIN + 15)
+        code = process.wait(timeout=within)
     except subprocess.TimeoutExpired:
-        raise Failure("the window was still recording long after the word")
+        raise Failure("the window's test had not ended after %d s" % within)
     output = output_of(log)
     if code != 0 or "[  PASSED  ] 1 test" not in output:
         raise Failure("the window's test failed (%s):\n%s" % (code, output))
-    seconds = check_name(folder, output)
-    # "Anhören" played it through the server.
+    return output
+
+
+def window(args, stage):
+    """The word said into the microphone while the window records is saved as
+    the place's name, cut to the word and levelled, and heard with Anhören."""
+    need_tools("ffmpeg", packages="ffmpeg")
+    server = stage.sound_server(microphone=True)
+    voice = stage.microphone(server)
+    played = stage.recorder(server)
+    process, folder, log = run_window_test(args, stage, server, "IsRecordedFromTheWindowAndSaved")
+    step("the window records from the default microphone")
+    say_word_once_recording(server, voice, process, log, "the window", 20)
+    seconds = check_name(folder, window_test_passed(process, log, SAVED_WITHIN + 15))
     sounds = played.sounds()
     print("played: %s" % ", ".join("%.2f s" % length for _, length in sounds))
     if not any(abs(length - seconds) < 0.3 for _, length in sounds):
@@ -175,21 +185,8 @@ def window_stop(args, stage):
     the recording at once, and nothing is saved."""
     server = stage.sound_server(microphone=True)
     stage.microphone(server)
-    folder = stage.folder("Bilder")
-    env = dict(os.environ)
-    env.update(server.client)
-    env.update({"TANDOLO_TEST_NAME_FOLDER": folder, "QT_QPA_PLATFORM": "offscreen"})
-    log = os.path.join(stage.temp, "window.log")
-    process = stage.process([args.window_tests,
-                             "--gtest_filter=NameFromTheMicrophone.StopsAtASecondTap"],
-                            "window.log", env=env)
-    try:
-        code = process.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        raise Failure("the window's test did not end")
-    output = output_of(log)
-    if code != 0 or "[  PASSED  ] 1 test" not in output:
-        raise Failure("the window's test failed (%s):\n%s" % (code, output))
+    process, folder, log = run_window_test(args, stage, server, "StopsAtASecondTap")
+    window_test_passed(process, log, 60)
     if os.listdir(folder):
         raise Failure("something was written: %s" % os.listdir(folder))
 
