@@ -3,8 +3,11 @@
 #include "maker/microphone/WordEnd.h"
 #include "names/NameFormat.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <pulse/pulseaudio.h>
+#include <span>
 #include <string>
 
 namespace tandolo {
@@ -16,6 +19,19 @@ using Clock = std::chrono::steady_clock;
 constexpr auto ConnectTime = std::chrono::seconds(2);
 // The recording's own length and what the server may take beyond it.
 constexpr auto RecordingSlack = std::chrono::seconds(3);
+// How soon a stop asked for from another thread is seen.
+constexpr auto StopCheck = std::chrono::milliseconds(30);
+
+float Decibels(std::span<const float> samples) {
+    double sum = 0.0;
+    for (float sample : samples) {
+        sum += static_cast<double>(sample) * sample;
+    }
+    const double mean = samples.empty() ? 0.0 : sum / static_cast<double>(samples.size());
+    return mean <= 0.0 ? RecordingControl::MuteDecibels
+                       : std::max(RecordingControl::MuteDecibels,
+                                  static_cast<float>(10.0 * std::log10(mean)));
+}
 
 // A connection to the sound server, driven here without a thread: every
 // wait is bounded by a deadline, so that a server that hangs cannot.
@@ -42,9 +58,11 @@ public:
         }
     }
 
+    // Never starts a server of its own: the window asks as it opens, and a
+    // desktop that records has one running.
     bool Connect() {
         if (context_ == nullptr ||
-            pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+            pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             return false;
         }
         const auto deadline = Clock::now() + ConnectTime;
@@ -101,7 +119,7 @@ public:
         return asked.monitor ? MicrophoneProblem::NoMicrophone : MicrophoneProblem::None;
     }
 
-    MicrophoneProblem Record(WordEnd& word) {
+    MicrophoneProblem Record(WordEnd& word, RecordingControl& control) {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, NameSampleRate, 1};
         stream_ = pa_stream_new(context_, "Name", &spec, nullptr);
         if (stream_ == nullptr) {
@@ -118,7 +136,7 @@ public:
             Clock::now() +
             std::chrono::milliseconds(static_cast<int>(MostRecordingSeconds * 1000)) +
             RecordingSlack;
-        while (!word.Ended()) {
+        while (!word.Ended() && !control.stop.load()) {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
             if (!PA_STREAM_IS_GOOD(state)) {
                 return MicrophoneProblem::Failed;
@@ -130,15 +148,21 @@ public:
                     return MicrophoneProblem::Failed;
                 }
                 if (data != nullptr) {
-                    word.Add({static_cast<const float*>(data), bytes / sizeof(float)});
+                    const std::span<const float> piece(static_cast<const float*>(data),
+                                                       bytes / sizeof(float));
+                    const float level = Decibels(piece);
+                    float shown = control.decibels.load();
+                    while (level > shown && !control.decibels.compare_exchange_weak(shown, level)) {
+                    }
+                    word.Add(piece);
                 }
                 if (bytes > 0) {
                     pa_stream_drop(stream_);
                 }
                 continue;
             }
-            if (!Turn(deadline)) {
-                // A server that stalls ends the recording with what came.
+            // A server that stalls ends the recording with what came.
+            if (Clock::now() >= deadline || !Turn(std::min(deadline, Clock::now() + StopCheck))) {
                 break;
             }
         }
@@ -184,6 +208,11 @@ MicrophoneProblem CheckMicrophone() {
 }
 
 MicrophoneRecording RecordWord() {
+    RecordingControl control;
+    return RecordWord(control);
+}
+
+MicrophoneRecording RecordWord(RecordingControl& control) {
     MicrophoneRecording recording;
     Session session;
     if (!session.Connect()) {
@@ -196,7 +225,7 @@ MicrophoneRecording RecordWord() {
         return recording;
     }
     WordEnd word(static_cast<int>(NameSampleRate));
-    recording.problem = session.Record(word);
+    recording.problem = session.Record(word, control);
     recording.samples = word.Samples();
     return recording;
 }

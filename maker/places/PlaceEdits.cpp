@@ -1,5 +1,8 @@
 #include "maker/places/PlaceEdits.h"
 
+#include "names/NameFile.h"
+#include "names/NamePlaces.h"
+#include "names/NameWriter.h"
 #include "picturefiles/FileErrorText.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
@@ -21,6 +24,7 @@ PlaceEdits::PlaceEdits(QString ownFolder, QString shippedFolder)
     for (int place = 0; place < PlaceCount; ++place) {
         At(place).savedSource = sources[static_cast<std::size_t>(place)];
         ReadFolder(place);
+        ReadName(place);
     }
 }
 
@@ -50,7 +54,63 @@ void PlaceEdits::ReadFolder(int place) {
     if (!p.ownPicture) {
         p.savedSource = {};
     }
-    p.edit = {p.saved, PlaceChange::None, p.savedSource};
+    p.edit.shown = p.saved;
+    p.edit.change = PlaceChange::None;
+    p.edit.source = p.savedSource;
+}
+
+namespace {
+
+// The name file of a motif place in the folder; empty for the back or
+// without a folder.
+QString NamePath(const QString& folder, int place) {
+    const std::string file = NameFileName(place);
+    return folder.isEmpty() || file.empty() ? QString()
+                                            : QDir(folder).filePath(QString::fromStdString(file));
+}
+
+} // namespace
+
+void PlaceEdits::ReadName(int place) {
+    Place& p = At(place);
+    const QString path = NamePath(ownFolder_, place);
+    p.savedName.clear();
+    p.nameFile = false;
+    if (!path.isEmpty()) {
+        NameSound sound = ReadNameFile(QFile::encodeName(path).toStdString());
+        // A file the game refuses is no name, but removing the name removes it.
+        p.nameFile = !sound.missing;
+        if (sound.Ok() && !sound.missing) {
+            p.savedName = std::move(sound.samples);
+        }
+    }
+    p.edit.name = p.savedName;
+    p.edit.nameChange = NameChange::None;
+}
+
+QString PlaceEdits::SaveName(int place) {
+    const Place& p = At(place);
+    const QString path = NamePath(ownFolder_, place);
+    const QString letter = QChar(u'a' + (place - FirstMotifPlace));
+    if (path.isEmpty()) {
+        return QStringLiteral("Kein Ordner für den Namen von „%1“.").arg(letter);
+    }
+    if (p.edit.nameChange == NameChange::NewName) {
+        if (!QDir().mkpath(ownFolder_)) {
+            return QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.")
+                .arg(QDir::toNativeSeparators(ownFolder_));
+        }
+        if (const int error = WriteNameFile(QFile::encodeName(path).toStdString(), p.edit.name);
+            error != 0) {
+            return QStringLiteral("Der Name für „%1“ wurde nicht gespeichert: %2")
+                .arg(letter, FileErrorText(error, ownFolder_));
+        }
+    } else if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        return QStringLiteral("Der Name für „%1“ ließ sich nicht entfernen: %2")
+            .arg(letter, FileErrorText(error, ownFolder_));
+    }
+    return QString();
 }
 
 OccupiedPlaces PlaceEdits::Occupied() const {
@@ -66,7 +126,7 @@ OccupiedPlaces PlaceEdits::Occupied() const {
 
 bool PlaceEdits::HasChanges() const {
     for (const Place& p : places_) {
-        if (p.edit.change != PlaceChange::None) {
+        if (p.edit.change != PlaceChange::None || p.edit.nameChange != NameChange::None) {
             return true;
         }
     }
@@ -95,17 +155,44 @@ void PlaceEdits::Remember(int place) {
 
 void PlaceEdits::SetPicture(int place, const QImage& picture, PhotoSource source) {
     Remember(place);
-    At(place).edit = {picture, PlaceChange::NewPicture, std::move(source)};
+    Edit& edit = At(place).edit;
+    edit.shown = picture;
+    edit.change = PlaceChange::NewPicture;
+    edit.source = std::move(source);
 }
 
 void PlaceEdits::Remove(int place) {
     Place& p = At(place);
     Remember(place);
     if (p.edit.change == PlaceChange::NewPicture) {
-        p.edit = {p.saved, PlaceChange::None, p.savedSource};
+        p.edit.shown = p.saved;
+        p.edit.change = PlaceChange::None;
+        p.edit.source = p.savedSource;
     } else {
-        p.edit = {p.shipped, p.ownFile ? PlaceChange::Removed : PlaceChange::None, {}};
+        p.edit.shown = p.shipped;
+        p.edit.change = p.ownFile ? PlaceChange::Removed : PlaceChange::None;
+        p.edit.source = {};
     }
+}
+
+void PlaceEdits::SetName(int place, std::vector<std::int16_t> samples) {
+    if (NameFileName(place).empty() || samples.empty()) {
+        return;
+    }
+    Remember(place);
+    Edit& edit = At(place).edit;
+    edit.name = std::move(samples);
+    edit.nameChange = NameChange::NewName;
+}
+
+void PlaceEdits::RemoveName(int place) {
+    Place& p = At(place);
+    if (!p.nameFile && p.edit.nameChange == NameChange::None) {
+        return;
+    }
+    Remember(place);
+    p.edit.name.clear();
+    p.edit.nameChange = p.nameFile ? NameChange::Removed : NameChange::None;
 }
 
 bool PlaceEdits::CanUndo() const {
@@ -175,6 +262,13 @@ QStringList PlaceEdits::Save() {
     bool saved = false;
     for (int place = 0; place < PlaceCount; ++place) {
         Place& p = At(place);
+        if (p.edit.nameChange != NameChange::None) {
+            if (const QString problem = SaveName(place); problem.isEmpty()) {
+                ReadName(place);
+            } else {
+                problems.append(problem);
+            }
+        }
         QString problem;
         if (p.edit.change == PlaceChange::NewPicture) {
             problem = WritePicture(p.edit.shown, ownFolder_, place);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tandolo {
@@ -18,6 +19,13 @@ enum class PlaceChange {
     None,       // as in the own-pictures folder
     NewPicture, // a converted photo waits to be saved
     Removed,    // the own picture is to go, the shipped one comes back
+};
+
+// What the parent did to a place's spoken name since the last save.
+enum class NameChange {
+    None,    // as in the own-pictures folder
+    NewName, // a recorded or imported name waits to be saved
+    Removed, // the saved name is to go
 };
 
 // The 27 places as the game would show them, and the parent's changes that
@@ -43,12 +51,23 @@ public:
     // own one's from the file beside the pictures); none for other places.
     const PhotoSource& Source(int place) const { return At(place).edit.source; }
 
+    // The spoken name the place will have once the changes are saved
+    // (samples at NameSampleRate), empty for none. A name belongs to the
+    // place, not to its picture: it stays when the picture changes.
+    const std::vector<std::int16_t>& Name(int place) const { return At(place).edit.name; }
+    bool HasName(int place) const { return !Name(place).empty(); }
+    NameChange NameChangeOf(int place) const { return At(place).edit.nameChange; }
+
     // Changes from here on are taken back together, as one step.
     void BeginStep();
     void SetPicture(int place, const QImage& picture, PhotoSource source = {});
     // A new picture not saved yet is dropped, so the place shows what the
     // folder holds; a place without one goes back to the shipped picture.
     void Remove(int place);
+    // Gives a motif place (not the back) a new name: levelled samples.
+    void SetName(int place, std::vector<std::int16_t> samples);
+    // The place will have no name: a new one is dropped, a saved one goes.
+    void RemoveName(int place);
 
     // Takes back the last step; gives the places it changed, none when there
     // was nothing to take back.
@@ -63,7 +82,8 @@ public:
     // without changes keep their files. Returns one German message per place
     // that failed; those keep their change, the others show the folder anew.
     // What was saved can no longer be taken back. Which photo and crop each
-    // own picture came from is kept beside the pictures.
+    // own picture came from is kept beside the pictures, and so are the
+    // places' names, each written aside and renamed into place.
     QStringList Save();
 
 private:
@@ -72,6 +92,8 @@ private:
         QImage shown;
         PlaceChange change = PlaceChange::None;
         PhotoSource source;
+        std::vector<std::int16_t> name;
+        NameChange nameChange = NameChange::None;
     };
     struct Place {
         Edit edit;
@@ -80,6 +102,8 @@ private:
         PhotoSource savedSource; // of the own picture
         bool ownPicture = false;
         bool ownFile = false;
+        std::vector<std::int16_t> savedName;
+        bool nameFile = false; // a file is there, even one the game refuses
     };
     // The places a step changed, each with what it held before.
     using Step = std::vector<std::pair<int, Edit>>;
@@ -87,6 +111,9 @@ private:
     const Place& At(int place) const;
     Place& At(int place);
     void ReadFolder(int place);
+    void ReadName(int place);
+    // Writes or removes the place's name file; "" or why not, in German.
+    QString SaveName(int place);
     // Keeps what the place holds, for undoing the current step.
     void Remember(int place);
     // Puts back what the step kept; gives the step that puts it back again.

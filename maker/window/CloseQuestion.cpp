@@ -40,9 +40,13 @@ CloseAnswer AskBeforeClosing(QWidget* window, bool converting, const PlaceEdits&
 QString UnsavedText(const PlaceEdits& edits) {
     int added = 0;
     int removed = 0;
+    int named = 0;
+    int unnamed = 0;
     for (int place = 0; place < PlaceCount; ++place) {
         added += edits.Change(place) == PlaceChange::NewPicture ? 1 : 0;
         removed += edits.Change(place) == PlaceChange::Removed ? 1 : 0;
+        named += edits.NameChangeOf(place) == NameChange::NewName ? 1 : 0;
+        unnamed += edits.NameChangeOf(place) == NameChange::Removed ? 1 : 0;
     }
     QStringList parts;
     if (added > 0) {
@@ -51,7 +55,17 @@ QString UnsavedText(const PlaceEdits& edits) {
     if (removed > 0) {
         parts << Counted(removed, "%1 Bild, das entfernt wird", "%1 Bilder, die entfernt werden");
     }
-    return QStringLiteral("Noch nicht gespeichert: %1.").arg(parts.join(QStringLiteral(" und ")));
+    if (named > 0) {
+        parts << Counted(named, "%1 neuer Name", "%1 neue Namen");
+    }
+    if (unnamed > 0) {
+        parts << Counted(unnamed, "%1 Name, der entfernt wird", "%1 Namen, die entfernt werden");
+    }
+    // "a, b und c".
+    const QString last = parts.takeLast();
+    const QString all =
+        parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    return QStringLiteral("Noch nicht gespeichert: %1.").arg(all);
 }
 
 } // namespace tandolo

@@ -91,13 +91,13 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
     setWindowTitle(QStringLiteral("Tandolo – eigene Bilder"));
     cropping_ = new CropSession(this);
     CreateControls();
-    new PhotoDrops(this,
-                   {[this] { return !Converting() && !Cropping() && !ReadOnly(); },
-                    [this](QPoint at) { return PlaceAt(at); },
-                    [this](int place) { MarkDropTarget(place); },
-                    [this](const QStringList& photos, int place, const QStringList& problems) {
-                        AddPhotos(photos, place == NoStartPlace ? ChosenPlace() : place, problems);
-                    }});
+    new PhotoDrops(this, {[this] { return !Converting() && !Cropping() && !ReadOnly(); },
+                          [this](QPoint at) { return PlaceAt(at); },
+                          [this](int place) { MarkDropTarget(place); },
+                          [this](const QStringList& files, int place, const QStringList& problems) {
+                              Dropped(files, place == NoStartPlace ? ChosenPlace() : place,
+                                      problems);
+                          }});
     connect(&intake_, &PhotoIntake::ProblemsChanged, this,
             [this] { SetProblems(intake_.Problems()); });
     connect(&intake_, &PhotoIntake::PhotoTaken, this, &MakerWindow::PhotoTaken);
@@ -123,6 +123,17 @@ MakerWindow::MakerWindow(const QString& ownFolder, const QString& shippedFolder,
         SetStatus(UnfairBoardText());
     }
     UpdateButtons();
+    // Asked once the window is up, unless a test has given its own answer.
+    QTimer::singleShot(0, this, [this] {
+        if (!microphoneAsked_) {
+            SetMicrophone(CheckMicrophone);
+        }
+    });
+}
+
+void MakerWindow::SetMicrophone(MicrophoneCheck check, WordRecorder record) {
+    microphoneAsked_ = true;
+    names_->CheckSound(std::move(check), std::move(record));
 }
 
 MakerWindow::~MakerWindow() {
@@ -231,6 +242,16 @@ void MakerWindow::CreateControls() {
         auto* redoKey = new QShortcut(keys, this);
         connect(redoKey, &QShortcut::activated, this, &MakerWindow::Redo);
     }
+    names_ = new NameControls(
+        {[this](int place) -> const std::vector<std::int16_t>& { return edits_.Name(place); },
+         [this](int place, std::vector<std::int16_t> samples) { Named(place, std::move(samples)); },
+         [this](const QString& problem) {
+             SetProblems({problem});
+             SetStatus(QStringLiteral("Der Name wurde nicht übernommen, siehe unten."));
+         },
+         [this] { NamesBusy(); }});
+    connect(names_->RemoveButton(), &QPushButton::clicked, this,
+            [this] { RemoveName(ChosenPlace()); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(choose_);
     buttons->addWidget(crop_);
@@ -258,6 +279,7 @@ void MakerWindow::CreateControls() {
     layout->addWidget(intro);
     layout->addWidget(placesArea_, 1);
     layout->addLayout(buttons);
+    layout->addWidget(names_);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addWidget(problems_);
@@ -281,6 +303,7 @@ QString MakerWindow::ProblemsText() const {
 void MakerWindow::ShowPlace(int place) {
     PlaceTile* tile = Tile(place);
     tile->SetPicture(edits_.Shown(place));
+    tile->SetNamed(edits_.HasName(place));
     if (intake_.Waiting(place)) {
         tile->SetState(TileState::Converting);
         return;
@@ -499,6 +522,80 @@ void MakerWindow::RemovePlace(int place) {
         SetStatus(QStringLiteral("„%1“ zeigt wieder das gespeicherte eigene Bild.").arg(caption));
     } else {
         SetStatus(QStringLiteral("„%1“ zeigt wieder das Bild des Spiels.").arg(caption));
+    }
+    UpdateButtons();
+}
+
+void MakerWindow::Dropped(const QStringList& files, int place, const QStringList& problems) {
+    QStringList photos;
+    QStringList memos;
+    for (const QString& file : files) {
+        (IsMemoName(file) ? memos : photos) << file;
+    }
+    if (!memos.isEmpty()) {
+        TakeMemo(memos.front(), place);
+        if (memos.size() > 1) {
+            SetProblems({QStringLiteral("Ein Platz hat einen Namen: Nur „%1“ wird genommen.")
+                             .arg(QFileInfo(memos.front()).fileName())});
+        }
+    }
+    if (!photos.isEmpty() || memos.isEmpty()) {
+        AddPhotos(photos, place, problems);
+    } else if (!problems.isEmpty()) {
+        SetProblems(shownProblems_ + problems);
+    }
+}
+
+void MakerWindow::TakeMemo(const QString& memo, int place) {
+    if (ReadOnly()) {
+        return;
+    }
+    if (names_->Busy()) {
+        SetStatus(QStringLiteral("Erst wenn der Name fertig ist, kommt die nächste "
+                                 "Sprachnachricht."));
+        return;
+    }
+    if (place < FirstMotifPlace || place >= PlaceCount) {
+        SetProblems({QStringLiteral("„%1“ ist eine Sprachnachricht: Sie wird der Name des Platzes, "
+                                    "auf den sie fällt, und nur die Plätze a bis z haben Namen.")
+                         .arg(QFileInfo(memo).fileName())});
+        return;
+    }
+    SetProblems({});
+    names_->ImportMemoFor(memo, place);
+}
+
+void MakerWindow::Named(int place, std::vector<std::int16_t> samples) {
+    if (ReadOnly()) {
+        return;
+    }
+    edits_.BeginStep();
+    edits_.SetName(place, std::move(samples));
+    ShowPlace(place);
+    SetProblems({});
+    SetStatus(
+        QStringLiteral("„%1“ hat einen Namen – noch nicht gespeichert.").arg(PlaceCaption(place)));
+    UpdateButtons();
+}
+
+void MakerWindow::RemoveName(int place) {
+    if (ReadOnly() || names_->Busy() || place < FirstMotifPlace || place >= PlaceCount ||
+        (!edits_.HasName(place) && edits_.NameChangeOf(place) == NameChange::None)) {
+        return;
+    }
+    edits_.BeginStep();
+    edits_.RemoveName(place);
+    ShowPlace(place);
+    SetStatus(QStringLiteral("„%1“ hat keinen Namen mehr – noch nicht gespeichert.")
+                  .arg(PlaceCaption(place)));
+    UpdateButtons();
+}
+
+void MakerWindow::NamesBusy() {
+    if (names_->Recording()) {
+        SetStatus(QStringLiteral("Bitte jetzt den Namen sagen …"));
+    } else if (names_->Importing()) {
+        SetStatus(QStringLiteral("Die Sprachnachricht wird gelesen …"));
     }
     UpdateButtons();
 }
@@ -765,6 +862,7 @@ void MakerWindow::UpdateButtons() {
     save_->setEnabled(changing && edits_.HasChanges());
     play_->setEnabled(idle);
     cards_->setEnabled(idle && !edits_.OwnFolder().isEmpty());
+    names_->ShowPlace(ChosenPlace(), changing);
 }
 
 } // namespace tandolo

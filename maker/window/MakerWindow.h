@@ -6,6 +6,7 @@
 #include "maker/places/PlaceEdits.h"
 #include "maker/window/CardPrinting.h"
 #include "maker/window/CropSession.h"
+#include "maker/window/NameControls.h"
 #include "maker/window/PlaceTile.h"
 
 #include <QWidget>
@@ -45,6 +46,10 @@ public:
 
     // Play asks it before starting the game again.
     void SetGameCheck(GameCheck gameRuns) { gameRuns_ = std::move(gameRuns); }
+    // Asks it whether there is a microphone, off the window's thread, and
+    // records with the recorder from then on; by default the sound server's
+    // default microphone is asked once the window's event loop turns.
+    void SetMicrophone(MicrophoneCheck check, WordRecorder record = {});
     // Print Cards opens the PDF with it; by default the desktop's viewer.
     void SetPdfOpener(PdfOpener open) { openPdf_ = std::move(open); }
 
@@ -58,6 +63,8 @@ public:
     QPushButton* PlayButton() const { return play_; }
     QPushButton* CardsButton() const { return cards_; }
     QProgressBar* Progress() const { return progress_; }
+    // The chosen place's name: recorded, taken from a memo, heard, removed.
+    NameControls* Names() const { return names_; }
     QScrollArea* PlacesArea() const { return placesArea_; }
     // Everything but the window's frame, scrolled where the window is smaller.
     QScrollArea* ContentArea() const { return contentArea_; }
@@ -95,6 +102,11 @@ public:
     // picture makes way for the shipped one.
     void RemoveChosenPlace();
     void RemovePlace(int place);
+    // Reads a voice memo off the window's thread and makes it the place's
+    // name; returns at once.
+    void TakeMemo(const QString& memo, int place);
+    // The place will have no name once saved.
+    void RemoveName(int place);
     // Takes the last change back.
     void Undo();
     // Makes the last change taken back again.
@@ -145,6 +157,11 @@ private:
     void BatchFinished();
     void CardsProgress(int done, int total);
     void CardsWritten(const CardsOutcome& outcome);
+    void Named(int place, std::vector<std::int16_t> samples);
+    void NamesBusy();
+    // Photos and memos dropped onto the window, the memo becoming the name
+    // of the place it fell on.
+    void Dropped(const QStringList& files, int place, const QStringList& problems);
     void SetStatus(const QString& text);
     void SetProblems(const QStringList& problems);
     void UpdateButtons();
@@ -167,6 +184,8 @@ private:
     QPushButton* play_ = nullptr;
     QPushButton* cards_ = nullptr;
     CardPrinting* printing_ = nullptr;
+    NameControls* names_ = nullptr;
+    bool microphoneAsked_ = false;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QPlainTextEdit* problems_ = nullptr;

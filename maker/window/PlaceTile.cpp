@@ -39,6 +39,26 @@ QString LookAlikeText() {
     return QStringLiteral("zu ähnlich");
 }
 
+// A small loudspeaker on a light disc in the picture's corner: the place
+// has a spoken name.
+void DrawSpeaker(QPainter& painter, const QRect& picture) {
+    constexpr int Side = 20;
+    const QRectF disc(picture.right() + 1 - Side - 2, picture.top() + 2, Side, Side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawEllipse(disc);
+    const QPointF o = disc.topLeft();
+    const QPolygonF speaker({o + QPointF(4, 8), o + QPointF(7, 8), o + QPointF(11, 4),
+                             o + QPointF(11, 16), o + QPointF(7, 12), o + QPointF(4, 12)});
+    painter.setBrush(QColor(40, 40, 40));
+    painter.drawPolygon(speaker);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(o + QPointF(9, 6), QSizeF(6, 8)), -60 * 16, 120 * 16);
+    painter.restore();
+}
+
 } // namespace
 
 PlaceTile::PlaceTile(int place, QWidget* parent) : QAbstractButton(parent), place_(place) {
@@ -68,8 +88,18 @@ void PlaceTile::SetLookAlike(const QString& otherPlace) {
     Describe();
 }
 
+void PlaceTile::SetNamed(bool named) {
+    if (named_ != named) {
+        named_ = named;
+        Describe();
+    }
+}
+
 void PlaceTile::Describe() {
     QString description = StateText();
+    if (named_) {
+        description += QStringLiteral(", mit Namen");
+    }
     if (LooksAlike()) {
         description += QStringLiteral(", sieht aus wie %1").arg(lookAlike_);
     }
@@ -123,6 +153,9 @@ void PlaceTile::paintEvent(QPaintEvent*) {
     if (LooksAlike()) {
         painter.setPen(QPen(QColor(LookAlikeRed), 2));
         painter.drawRect(QRectF(pictureRect).adjusted(-2, -2, 2, 2));
+    }
+    if (named_) {
+        DrawSpeaker(painter, pictureRect);
     }
 
     const int lineHeight = fontMetrics().height();

@@ -42,6 +42,10 @@ public:
     void SetLookAlike(const QString& otherPlace);
     bool LooksAlike() const { return !lookAlike_.isEmpty(); }
 
+    // Marks the place as one with a spoken name.
+    void SetNamed(bool named);
+    bool Named() const { return named_; }
+
     QSize sizeHint() const override;
 
 signals:
@@ -61,6 +65,7 @@ private:
     TileState state_ = TileState::Shipped;
     bool dropTarget_ = false;
     QString lookAlike_;
+    bool named_ = false;
 };
 
 } // namespace tandolo

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""A place's name recorded from the microphone by the maker's command line.
+"""A place's name recorded from the microphone by the maker's command line
+and by its window.
 
-    names_e2e.py --bilder BIN SCENARIO
+    names_e2e.py --bilder BIN [--window-tests BIN] SCENARIO
 
 A private PulseAudio server whose default microphone is a pipe: the test speaks
 a known word into it once the maker records, and measures the saved name with
@@ -78,6 +79,19 @@ def output_of(log):
         return text.read().decode(errors="replace")
 
 
+def say_word_once_recording(server, voice, process, log, who, within):
+    """Says the word into the microphone once the process records from it;
+    gives the time the word ends."""
+    wait_for("a recording stream on the server", lambda: server.recording_streams() > 0
+             or process.poll() is not None, within)
+    if process.poll() is not None:
+        raise Failure("%s ended before recording:\n%s" % (who, output_of(log)))
+    # A pause, then the word, quiet as from across a room, then the room's silence.
+    voice.say(array.array("h", [0] * (MICROPHONE_RATE // 2)))
+    voice.say(spoken_word(WORD_SECONDS, 0.05))
+    return time.monotonic() + 0.5 + WORD_SECONDS
+
+
 def microphone(args, stage):
     """The word said into the microphone is saved as the place's name, cut to the
     word and levelled."""
@@ -86,14 +100,7 @@ def microphone(args, stage):
     voice = stage.microphone(server)
     process, folder, log = run_maker(args, stage, server, "c")
     step("the maker records from the default microphone")
-    wait_for("a recording stream on the server", lambda: server.recording_streams() > 0
-             or process.poll() is not None, 10)
-    if process.poll() is not None:
-        raise Failure("tandolo-bilder ended before recording:\n" + output_of(log))
-    # A pause, then the word, quiet as from across a room, then the room's silence.
-    voice.say(array.array("h", [0] * (MICROPHONE_RATE // 2)))
-    voice.say(spoken_word(WORD_SECONDS, 0.05))
-    said = time.monotonic() + 0.5 + WORD_SECONDS
+    said = say_word_once_recording(server, voice, process, log, "tandolo-bilder", 10)
     try:
         code = process.wait(timeout=SAVED_WITHIN + 1.5)
     except subprocess.TimeoutExpired:
@@ -106,6 +113,11 @@ def microphone(args, stage):
     print("the maker stopped and saved %.2f s after the word ended" % after)
     if after > 2.5:
         raise Failure("the recording did not stop soon after the word: %.2f s" % after)
+    check_name(folder, output)
+
+
+def check_name(folder, output):
+    """Picturec.wav in the folder is the word, cut and levelled."""
     name = os.path.join(folder, "Picturec.wav")
     if not os.path.isfile(name):
         raise Failure("no Picturec.wav in %s:\n%s" % (folder, output))
@@ -121,6 +133,62 @@ def microphone(args, stage):
         raise Failure("the name is not levelled: %.1f LUFS, %.1f dBTP" % (integrated, peak))
     if "Sanitizer" in output:
         raise Failure("a sanitizer reported on the maker:\n" + output)
+    return seconds
+
+
+def run_window_test(args, stage, server, test):
+    """Starts one test of the window's test program that records into the
+    folder "Bilder"; gives the process, the folder and its log."""
+    if not args.window_tests:
+        raise Failure("--window-tests is needed for this scenario")
+    folder = stage.folder("Bilder")
+    env = dict(os.environ)
+    env.update(server.client)
+    env.update({"TANDOLO_TEST_NAME_FOLDER": folder, "QT_QPA_PLATFORM": "offscreen"})
+    log = os.path.join(stage.temp, "window.log")
+    process = stage.process([args.window_tests, "--gtest_filter=NameFromTheMicrophone." + test],
+                            "window.log", env=env)
+    return process, folder, log
+
+
+def window_test_passed(process, log, within):
+    """The window's test ended and passed; gives its output."""
+    try:
+        code = process.wait(timeout=within)
+    except subprocess.TimeoutExpired:
+        raise Failure("the window's test had not ended after %d s" % within)
+    output = output_of(log)
+    if code != 0 or "[  PASSED  ] 1 test" not in output:
+        raise Failure("the window's test failed (%s):\n%s" % (code, output))
+    return output
+
+
+def window(args, stage):
+    """The word said into the microphone while the window records is saved as
+    the place's name, cut to the word and levelled, and heard with Anhören."""
+    need_tools("ffmpeg", packages="ffmpeg")
+    server = stage.sound_server(microphone=True)
+    voice = stage.microphone(server)
+    played = stage.recorder(server)
+    process, folder, log = run_window_test(args, stage, server, "IsRecordedFromTheWindowAndSaved")
+    step("the window records from the default microphone")
+    say_word_once_recording(server, voice, process, log, "the window", 20)
+    seconds = check_name(folder, window_test_passed(process, log, SAVED_WITHIN + 15))
+    sounds = played.sounds()
+    print("played: %s" % ", ".join("%.2f s" % length for _, length in sounds))
+    if not any(abs(length - seconds) < 0.3 for _, length in sounds):
+        raise Failure("the name was not heard through the sound server: %s" % sounds)
+
+
+def window_stop(args, stage):
+    """Nothing is said while the window records: a second tap on its button ends
+    the recording at once, and nothing is saved."""
+    server = stage.sound_server(microphone=True)
+    stage.microphone(server)
+    process, folder, log = run_window_test(args, stage, server, "StopsAtASecondTap")
+    window_test_passed(process, log, 60)
+    if os.listdir(folder):
+        raise Failure("something was written: %s" % os.listdir(folder))
 
 
 def refused_without(expected, server_kind):
@@ -150,11 +218,15 @@ def refused_without(expected, server_kind):
 def add_arguments(parser):
     parser.add_argument("--bilder", required=True, type=os.path.abspath,
                         help="the tandolo-bilder program")
+    parser.add_argument("--window-tests", type=os.path.abspath,
+                        help="the maker's window tests, for the window scenario")
 
 
 if __name__ == "__main__":
     run(__doc__, {
         "microphone": microphone,
+        "window": window,
+        "window_stop": window_stop,
         # A server whose only source is its output's monitor.
         "no_microphone": refused_without("kein Mikrofon", "monitor"),
         "no_sound_server": refused_without("Kein Tondienst", "none"),

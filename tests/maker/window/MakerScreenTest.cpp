@@ -8,6 +8,8 @@
 #include "maker/picker/PhotoPicker.h"
 #include "maker/picture/PhotoConversion.h"
 #include "maker/window/MakerWindow.h"
+#include "names/NamePlaces.h"
+#include "names/NameWriter.h"
 #include "picturefiles/PictureWriter.h"
 #include "support/PhotoFiles.h"
 #include "support/SolidPicture.h"
@@ -15,9 +17,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -116,6 +120,12 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     for (int place : {3, 5, 26}) {
         ASSERT_EQ(WritePicture(Solid(PlaceColour(place, 255)), own, place), QString());
     }
+    // A place with a spoken name shows its mark.
+    ASSERT_EQ(
+        WriteNameFile(QFile::encodeName(QDir(own).filePath(QString::fromStdString(NameFileName(3))))
+                          .toStdString(),
+                      std::vector<std::int16_t>(24000, 3000)),
+        0);
     // Each of one colour, so that a picture is told on the screen by it.
     QStringList photos;
     for (const QRgb colour : {qRgb(250, 140, 20), qRgb(20, 120, 160)}) {
@@ -138,6 +148,9 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     ASSERT_FALSE(window.Converting());
     window.RemovePlace(5);
     ASSERT_FALSE(window.ProblemsText().isEmpty());
+    // The name controls work on the chosen place.
+    window.Tile(3)->setChecked(true);
+    ASSERT_TRUE(window.Tile(3)->Named());
     window.ChooseButton()->setFocus();
     // The window manager's frame and the window's second fit come late.
     Settle(600);
@@ -152,13 +165,19 @@ TEST(MakerOnScreen, EveryPlaceItsWordsAndEveryControlAreWhole) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              window.ChooseButton(), window.CropButton(), window.RemoveButton(), window.UndoButton(),
              window.SaveButton(), window.PlayButton(), window.CardsButton(),
-             window.findChild<QPlainTextEdit*>()->viewport()}) {
+             window.Names()->RecordButton(), window.Names()->Meter(),
+             window.Names()->ListenButton(), window.Names()->MemoButton(),
+             window.Names()->RemoveButton(), window.findChild<QPlainTextEdit*>()->viewport()}) {
         EXPECT_TRUE(Whole(control));
     }
 
     // Painted and sent to the X server before the screen is read back.
     window.repaint();
     const QImage shot = screen->grabWindow(0).toImage();
+    // For a look at the window by eye.
+    if (const QString keep = qEnvironmentVariable("TANDOLO_TEST_SCREENSHOT"); !keep.isEmpty()) {
+        EXPECT_TRUE(shot.save(keep));
+    }
     const qreal ratio = shot.devicePixelRatio();
     ASSERT_EQ(shot.width(), qRound(screen->geometry().width() * ratio));
     const QRgb background = window.palette().color(QPalette::Window).rgb();

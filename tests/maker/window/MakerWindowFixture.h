@@ -7,8 +7,15 @@
 #include "support/SolidPicture.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -37,6 +44,8 @@ protected:
                                       PhotoConverter convert = ConvertPhoto) const {
         auto window = std::make_unique<MakerWindow>(own_, shipped, std::move(convert));
         window->show();
+        // Not the machine's sound server: a test that records gives its own.
+        window->SetMicrophone([] { return MicrophoneProblem::NoSoundServer; });
         return window;
     }
 
@@ -61,5 +70,65 @@ protected:
 
     QString own_;
 };
+
+// Sends the drag of the files' URLs onto the window at that point, as a file
+// manager's drag does: entering, moving, dropping. Gives what the window
+// answered.
+struct DragResult {
+    bool entered = false;
+    bool copying = false;      // not moving, which would have the photos deleted
+    int marked = NoStartPlace; // the place marked while dragging over it
+    bool dropped = false;      // and copied
+};
+
+inline DragResult DropOn(MakerWindow& window, QPoint at, const QList<QUrl>& urls,
+                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+    QMimeData data;
+    data.setUrls(urls);
+    DragResult result;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    result.entered = enter.isAccepted();
+    result.copying = enter.dropAction() == Qt::CopyAction;
+    if (!result.entered) {
+        return result;
+    }
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    for (int place = 0; place < PlaceCount; ++place) {
+        if (window.Tile(place)->DropTarget()) {
+            result.marked = place;
+        }
+    }
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    result.dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+    return result;
+}
+
+// Answers the next message box with the button of that text.
+inline void AnswerMessageBox(const QString& button) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        for (QPushButton* candidate : box->findChildren<QPushButton*>()) {
+            if (candidate->text() == button) {
+                timer->stop();
+                timer->deleteLater();
+                candidate->click();
+                return;
+            }
+        }
+    });
+    timer->start(10);
+}
+
+inline QPoint TileCentre(const MakerWindow& window, int place) {
+    const PlaceTile* tile = window.Tile(place);
+    return tile->mapTo(&window, tile->rect().center());
+}
 
 } // namespace tandolo::test

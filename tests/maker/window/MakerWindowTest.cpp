@@ -5,11 +5,11 @@
 #include "maker/window/MakerWindow.h"
 
 #include "maker/crop/CropView.h"
-#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/picker/PhotoFolderSetting.h"
 #include "maker/picker/PhotoPicker.h"
 #include "maker/picture/PhotoConversion.h"
 #include "maker/places/PictureSources.h"
+#include "maker/reader/PhotoReaderProcess.h"
 #include "maker/window/MakerWindowFixture.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureWriter.h"
@@ -183,45 +183,9 @@ TEST_F(MakerWindowTest, RemovingBringsBackWhatThePlaceHadOrTheShippedPicture) {
     EXPECT_EQ(window->Tile(5)->State(), TileState::Own);
 }
 
-// Sends the drag of the files' URLs onto the window at that point, as a file
-// manager's drag does: entering, moving, dropping. Gives what the window
-// answered.
-struct DragResult {
-    bool entered = false;
-    bool copying = false;      // not moving, which would have the photos deleted
-    int marked = NoStartPlace; // the place marked while dragging over it
-    bool dropped = false;      // and copied
-};
-
-DragResult DropOn(MakerWindow& window, QPoint at, const QList<QUrl>& urls,
-                  Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
-    QMimeData data;
-    data.setUrls(urls);
-    DragResult result;
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &enter);
-    result.entered = enter.isAccepted();
-    result.copying = enter.dropAction() == Qt::CopyAction;
-    if (!result.entered) {
-        return result;
-    }
-    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &move);
-    for (int place = 0; place < PlaceCount; ++place) {
-        if (window.Tile(place)->DropTarget()) {
-            result.marked = place;
-        }
-    }
-    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &drop);
-    result.dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-    return result;
-}
-
-QPoint TileCentre(const MakerWindow& window, int place) {
-    const PlaceTile* tile = window.Tile(place);
-    return tile->mapTo(&window, tile->rect().center());
-}
+using test::DragResult;
+using test::DropOn;
+using test::TileCentre;
 
 struct DropCase {
     const char* name;
@@ -804,25 +768,7 @@ TEST_F(MakerWindowTest, APhotoThatCannotBeUsedIsNamedAndTheOthersAreConverted) {
     EXPECT_EQ(window->Tile(1)->State(), TileState::New);
 }
 
-// Answers the next message box with the button of that text.
-void AnswerMessageBox(const QString& button) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        for (QPushButton* candidate : box->findChildren<QPushButton*>()) {
-            if (candidate->text() == button) {
-                timer->stop();
-                timer->deleteLater();
-                candidate->click();
-                return;
-            }
-        }
-    });
-    timer->start(10);
-}
+using test::AnswerMessageBox;
 
 struct CloseCase {
     const char* name;
