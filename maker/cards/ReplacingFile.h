@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/ReplacedFile.h"
+
 #include <QIODevice>
 #include <QString>
 
 namespace tandolo {
 
-// A file written under a temporary name beside its target and renamed into
-// place only once complete and on the disk, so that a failure, a full disk
-// or an end half-way leaves no half-written file and an older one as it
-// was. What went wrong is the system's error number, for FileErrorText.
+// A ReplacedFile as a device to write into (QPdfWriter writes into one): no
+// half-written file, and an older one as it was, whatever goes wrong. What
+// went wrong is the system's error number, for FileErrorText.
 class ReplacingFile : public QIODevice {
 public:
-    explicit ReplacingFile(QString target);
-    ~ReplacingFile() override; // the temporary file goes unless committed
+    explicit ReplacingFile(const QString& target);
+    ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -29,12 +29,7 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    void Discard();
-
-    QString target_;
-    QByteArray temporary_;
-    int fd_ = -1;
-    int error_ = 0;
+    ReplacedFile file_;
 };
 
 } // namespace tandolo
