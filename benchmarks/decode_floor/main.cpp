@@ -6,7 +6,7 @@
 //
 // Usage: tandolo-decode-floor PHOTO.jpg...
 // Exit status 1 where a photo could not be decoded (the others still are).
-// jpeglib.h needs FILE and size_t declared before it.
+// <cstddef> and <cstdio> (size_t, FILE) come before jpeglib.h, which needs them.
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
