@@ -62,10 +62,9 @@ bool Decode(const std::vector<unsigned char>& file, std::vector<unsigned char>& 
     info.scale_num = 1;
     info.scale_denom = 8;
     info.dct_method = JDCT_ISLOW;
-    // 32-bit pixels, blue first in memory: Qt's RGB32 as its JPEG reader fills it.
-    if (info.jpeg_color_space != JCS_GRAYSCALE) {
-        info.out_color_space = JCS_EXT_BGRX;
-    }
+    // The library's own output, three bytes a pixel (JCS_RGB for a colour
+    // photo), as Qt's JPEG reader asks for it; Qt widens the rows to 32 bits
+    // itself, which counts as the maker's work.
     jpeg_start_decompress(&info);
     const std::size_t row =
         std::size_t{info.output_width} * static_cast<std::size_t>(info.output_components);

@@ -128,6 +128,20 @@ void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QStr
     WritePictureSources(folder, sources);
 }
 
+// Whether writing pictures into the folder leaves every photo as it is: no
+// photo lies in it, followed through links.
+bool PhotosApartFrom(const QStringList& photos, const QString& folder) {
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    return target.isEmpty() ||
+           std::none_of(photos.begin(), photos.end(), [&](const QString& photo) {
+               const QFileInfo file(photo);
+               const QString real = file.canonicalFilePath();
+               return QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real)
+                          .dir()
+                          .canonicalPath() == target;
+           });
+}
+
 // The folder's pictures as cards in a PDF. Only reads the folder, so it
 // needs no lock: a maker busy with it changes what the next PDF shows.
 int WriteCards(const MakerCall& call) {
@@ -356,13 +370,14 @@ int RunCommandLine(const MakerCall& call) {
     // The board as the game will show it from the folder. The photos for the
     // open places are read before any is written, so a photo that lies in the
     // target folder under a picture's name is read as it was. The converted pictures are
-    // small; only one photo is decoded at a time.
+    // small; two photos are decoded at a time.
     PlaceEdits edits(folder, PictureLoader::DefaultShippedFolder());
     FairBoard board;
     PhotoIntake intake(edits, board, ConvertPhoto);
     intake.SetKeeper([&folder](int place, const QImage& picture) {
         return WritePicture(picture, folder, place);
     });
+    intake.SetPhotosApart(PhotosApartFrom(photos, folder));
     int failures = 0;
     std::vector<std::pair<int, QString>> written;
     QObject::connect(&intake, &PhotoIntake::PhotoTaken, [&](int index) {
