@@ -3,6 +3,7 @@
 #include "maker/cards/CardSheet.h"
 #include "maker/cards/CardSources.h"
 #include "maker/cards/CardsPdf.h"
+#include "maker/commandline/PhotosApart.h"
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
 #include "maker/microphone/Microphone.h"
@@ -126,20 +127,6 @@ void RememberPhotos(const QString& folder, const std::vector<std::pair<int, QStr
                                                     PhotoCrop{}};
     }
     WritePictureSources(folder, sources);
-}
-
-// Whether writing pictures into the folder leaves every photo as it is: no
-// photo lies in it, followed through links.
-bool PhotosApartFrom(const QStringList& photos, const QString& folder) {
-    const QString target = QFileInfo(folder).canonicalFilePath();
-    return target.isEmpty() ||
-           std::none_of(photos.begin(), photos.end(), [&](const QString& photo) {
-               const QFileInfo file(photo);
-               const QString real = file.canonicalFilePath();
-               return QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real)
-                          .dir()
-                          .canonicalPath() == target;
-           });
 }
 
 // The folder's pictures as cards in a PDF. Only reads the folder, so it
