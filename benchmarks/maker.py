@@ -31,6 +31,13 @@ the largest samples.
 
 With --before it measures an earlier tandolo-bilder in the same rounds too,
 and gives the ratios now / before.
+
+With --floor (and without --program, where it is built beside the maker) it
+measures tandolo-decode-floor in the same rounds too: libjpeg-turbo decoding
+the 26 photos at an eighth of their size on two threads, as the maker decodes
+them, and nothing else. It gives the maker's wall and processor time as ratios
+to the floor's, each round's ratio taken in that round, the median over the
+rounds.
 With --formats it measures the photos phones give instead (see
 formats_main): JPEG against ImageMagick with and without its JPEG size hint,
 HEIC with and without the thumbnail phones store against heif-convert
@@ -181,12 +188,17 @@ def measure(program, args):
         results = {"maker": [], "magick": []}
         if args.before:
             results["before"] = []
+        if args.floor:
+            results["floor"] = []
         for round_number, name in bench.rounds(results, args.rounds, progress=False):
             folder = os.path.join(scratch, "%s-%d" % (name, round_number))
             if name == "maker":
                 results[name].append(maker_round(program, photos, folder))
             elif name == "before":
                 results[name].append(maker_round(os.path.abspath(args.before), photos, folder))
+            elif name == "floor":
+                results[name].append(run_measured([args.floor] + photos))
+                continue
             else:
                 results[name].append(magick_round(photos, folder))
             shutil.rmtree(folder)
@@ -194,7 +206,7 @@ def measure(program, args):
         if args.before:
             memory["before"] = maker_memory(os.path.abspath(args.before), photos,
                                             os.path.join(scratch, "memory-before"))
-        shared = {name: [] for name in results if name != "magick"}
+        shared = {name: [] for name in results if name not in ("magick", "floor")}
         for round_number, name in bench.rounds(shared, args.rounds, progress=False):
             maker = program if name == "maker" else os.path.abspath(args.before)
             shared[name].append(maker_shared_memory(
@@ -223,14 +235,25 @@ def main():
                         help="JPEG with ImageMagick's size hint, HEIC, and a 108-megapixel JPEG")
     parser.add_argument("--before", help="an earlier tandolo-bilder to measure beside this one "
                         "(with --formats: on the JPEGs)")
+    parser.add_argument("--floor", nargs="?", const="build", help="tandolo-decode-floor to "
+                        "measure beside the maker (without a program: build it with the maker)")
     args = parser.parse_args()
     if args.formats:
         return formats_main(args)
 
     if shutil.which("convert") is None:
         sys.exit("ImageMagick's convert is needed")
-    program = os.path.abspath(args.program) if args.program else \
-        bench.build_release(args.build_dir, ["tandolo_bilder"]).bilder
+    if args.program:
+        program = os.path.abspath(args.program)
+    else:
+        program = bench.build_release(args.build_dir, ["tandolo_bilder", "tandolo_decode_floor"]
+                                      if args.floor == "build" else ["tandolo_bilder"]).bilder
+    if args.floor == "build":
+        if args.program:
+            parser.error("--program needs --floor PROGRAM")
+        args.floor = os.path.join(args.build_dir, "benchmarks", "tandolo-decode-floor")
+    if args.floor:
+        args.floor = os.path.abspath(args.floor)
     try:
         results, memory, size, megabytes = measure(program, args)
     except Failure as failure:
@@ -290,6 +313,8 @@ def main():
                      med("maker", 0) / med("before", 0), med("maker", 1) / med("before", 1),
                      med("maker", 2) / med("before", 2),
                      now.at_once_bound() / before.at_once_bound())]
+    if args.floor:
+        lines += [""] + floor_lines(results, args.rounds)
     faster = wall_ratio > 1.0
     lines += ["", "maker faster: %s" % ("yes" if faster else "**no**")]
     text = "\n".join(lines)
@@ -297,6 +322,32 @@ def main():
         text = text.replace("|", " ").replace("**", "")
     print(text)
     return 0 if faster or args.smoke else 2
+
+
+def floor_lines(results, rounds):
+    """The makers' times against the floor's: the ratio of each round, taken in that
+    round, and their median."""
+    makers = [name for name in ("maker", "before") if name in results]
+
+    def ratio(name, index):
+        return bench.median(results[name][i][index] / results["floor"][i][index]
+                            for i in range(rounds))
+
+    lines = ["Against the floor (libjpeg-turbo decoding the photos at an eighth on two "
+             "threads, in the same rounds): wall %.2f s, processor %.2f s."
+             % (bench.median(r[0] for r in results["floor"]),
+                bench.median(r[1] for r in results["floor"])), "",
+             "| program | wall time / floor's | processor time / floor's |", "|---|---|---|"]
+    for name in makers:
+        lines.append("| %s | %.2f | %.2f |" % ("tandolo-bilder" if name == "maker" else
+                                              "the build before", ratio(name, 0), ratio(name, 1)))
+    lines += ["", "Every round, wall / floor's, processor / floor's: " + "; ".join(
+        "%d. %s" % (i + 1, ", ".join("%s %.2f, %.2f" % (name, results[name][i][0] /
+                                                         results["floor"][i][0],
+                                                         results[name][i][1] /
+                                                         results["floor"][i][1])
+                                     for name in makers)) for i in range(rounds))]
+    return lines
 
 
 # --- The photos phones give: JPEG with the size hint, HEIC, very large ----

@@ -19,7 +19,7 @@ packages=(
     weston qt6-wayland dbus-daemon sway grim libwayland-dev libwayland-bin
     xserver-xorg-core xserver-xorg-video-dummy openbox
     clang-14 libclang-rt-14-dev
-    libseccomp-dev
+    libseccomp-dev libjpeg62-turbo-dev
     libebur128-dev libsndfile1-dev libavformat-dev libavcodec-dev ffmpeg
 )
 

@@ -3,6 +3,7 @@
 #include "maker/cards/CardSheet.h"
 #include "maker/cards/CardSources.h"
 #include "maker/cards/CardsPdf.h"
+#include "maker/commandline/PhotosApart.h"
 #include "maker/intake/PhotoIntake.h"
 #include "maker/looks/FairBoard.h"
 #include "maker/microphone/Microphone.h"
@@ -359,13 +360,14 @@ int RunCommandLine(const MakerCall& call) {
     // The board as the game will show it from the folder. The photos for the
     // open places are read before any is written, so a photo that lies in the
     // target folder under a picture's name is read as it was. The converted pictures are
-    // small; only one photo is decoded at a time.
+    // small; two photos are decoded at a time.
     PlaceEdits edits(folder, PictureLoader::DefaultShippedFolder());
     FairBoard board;
     PhotoIntake intake(edits, board, ConvertPhoto);
     intake.SetKeeper([&folder](int place, const QImage& picture) {
         return WritePicture(picture, folder, place);
     });
+    intake.SetPhotosApart(PhotosApartFrom(photos, folder));
     int failures = 0;
     std::vector<std::pair<int, QString>> written;
     QObject::connect(&intake, &PhotoIntake::PhotoTaken, [&](int index) {

@@ -30,9 +30,13 @@ PhotoBatch::~PhotoBatch() {
 
 void PhotoBatch::Start(const QStringList& photos) {
     running_ = true;
+    watcher_.setFuture(Convert(photos));
+}
+
+QFuture<ConvertedPhoto> PhotoBatch::Convert(const QStringList& photos) {
     PhotoConverter convert = convert_;
-    watcher_.setFuture(QtConcurrent::mapped(
-        &pool_, photos, [convert](const QString& photo) { return convert(photo); }));
+    return QtConcurrent::mapped(&pool_, photos,
+                                [convert](const QString& photo) { return convert(photo); });
 }
 
 void PhotoBatch::Cancel() {

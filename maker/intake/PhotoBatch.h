@@ -24,6 +24,9 @@ public:
     ~PhotoBatch() override;
 
     void Start(const QStringList& photos);
+    // Converts the photos in the batch's threads as Start does, without the
+    // signals: each result is at the photo's index in the list given.
+    QFuture<ConvertedPhoto> Convert(const QStringList& photos);
     const PhotoConverter& Converter() const { return convert_; }
     // From Start until Finished has been emitted, results delivered or not.
     bool Running() const { return running_; }

@@ -54,11 +54,18 @@ void PhotoIntake::Start(const QStringList& photos, const std::vector<int>& place
 
 void PhotoIntake::Run(const QStringList& photos, const std::vector<int>& places) {
     Begin(photos, places, {});
-    const PhotoConverter& convert = batch_.Converter();
     while (!open_.empty() && next_ < converted_.size()) {
+        // Each photo of the round has a place while it is taken, so every
+        // conversion started is used.
+        const std::size_t first = next_;
         const std::size_t end = std::min(converted_.size(), next_ + open_.size());
-        for (std::size_t i = next_; i < end; ++i) {
-            converted_[i] = convert(photos_.at(static_cast<qsizetype>(i)));
+        const QFuture<ConvertedPhoto> converting = batch_.Convert(
+            photos_.mid(static_cast<qsizetype>(first), static_cast<qsizetype>(end - first)));
+        for (std::size_t i = first; i < end; ++i) {
+            converted_[i] = converting.resultAt(static_cast<int>(i - first));
+            if (apart_) {
+                TakeWaiting();
+            }
         }
         TakeWaiting();
     }

@@ -69,11 +69,15 @@ public:
     // before converting, lead the list of problems.
     void Start(const QStringList& photos, const std::vector<int>& places,
                QStringList problems = {});
-    // Converts photos in turn on this thread, as many as places are open,
+    // Converts photos in the batch's threads, as many as places are open,
     // before taking any of them, so a photo is read as it was even where an
     // earlier one is kept over it; then the next as many, while places are
-    // open.
+    // open. Returns when done. Where the photos lie apart from what the
+    // keeper writes (SetPhotosApart), each photo is taken as soon as it and
+    // those before it are converted, while the later ones are still read.
     void Run(const QStringList& photos, const std::vector<int>& places);
+    // Whether keeping a picture can change none of the photos given to Run.
+    void SetPhotosApart(bool apart) { apart_ = apart; }
     // From Start until Finished has been emitted.
     bool Running() const { return batch_.Running(); }
     // Drops the photos not started yet and waits for the others; their
@@ -126,6 +130,7 @@ private:
     PhotoBatch batch_;
     Keeper keep_;
     IntakeRule rule_ = IntakeRule::FillEveryPlace;
+    bool apart_ = false;
     QStringList photos_;
     std::vector<int> open_;
     std::size_t places_ = 0; // open at the start

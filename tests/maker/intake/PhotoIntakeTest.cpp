@@ -3,7 +3,9 @@
 // still open do not count, a picture the keeper could not keep left out of
 // the edits, and a refused photo's place left as it was or given to the next
 // photo until every place is filled. Driven in the background (Start) as the
-// window does and in turn (Run) as the command line does; both must agree.
+// window does and in turn (Run) as the command line does, taking each photo
+// while later ones are still read where they lie apart from the pictures
+// written; all must agree.
 #include "maker/intake/PhotoIntake.h"
 
 #include "maker/picture/PhotoConversion.h"
@@ -25,7 +27,7 @@ namespace {
 using test::AMomentLater;
 using test::ChildInRoom;
 
-enum class Driver { Start, Run };
+enum class Driver { Start, Run, RunApart };
 
 class PhotoIntakeTest : public test::TempFolderTest, public ::testing::WithParamInterface<Driver> {
 protected:
@@ -66,6 +68,7 @@ protected:
             intake.Start(photos, places);
             EXPECT_TRUE(finished.wait(30000));
         } else {
+            intake.SetPhotosApart(GetParam() == Driver::RunApart);
             intake.Run(photos, places);
             EXPECT_EQ(finished.count(), 1);
         }
@@ -206,9 +209,18 @@ TEST_P(PhotoIntakeTest, TakesANewCropByTheRuleOfNewPhotos) {
     EXPECT_EQ(edits.Source(2).crop, garden.crop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PhotoIntakeTest, ::testing::Values(Driver::Start, Driver::Run),
+INSTANTIATE_TEST_SUITE_P(Drivers, PhotoIntakeTest,
+                         ::testing::Values(Driver::Start, Driver::Run, Driver::RunApart),
                          [](const ::testing::TestParamInfo<Driver>& driver) {
-                             return driver.param == Driver::Start ? "InTheBackground" : "InTurn";
+                             switch (driver.param) {
+                             case Driver::Start:
+                                 return "InTheBackground";
+                             case Driver::Run:
+                                 return "InTurn";
+                             case Driver::RunApart:
+                                 return "InTurnWhileReading";
+                             }
+                             return "";
                          });
 
 } // namespace
