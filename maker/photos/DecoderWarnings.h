@@ -15,6 +15,9 @@ public:
 
     // A decoder said the data it read was damaged or ended too soon.
     bool SawDamage() const { return damage_; }
+    // Forgets what was seen, so that it does not count in the scope around
+    // this one: for data given up in favour of other data.
+    void Dismiss() { damage_ = false; }
 
     // Installs, once for the process, what routes the decoders' messages:
     // they are always caught, and never reach the terminal, whatever the

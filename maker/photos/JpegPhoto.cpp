@@ -1,9 +1,12 @@
 #include "maker/photos/JpegPhoto.h"
 
+#include "maker/photos/DecoderWarnings.h"
+#include "maker/photos/ExifThumbnail.h"
 #include "maker/photos/JpegFrame.h"
 #include "maker/photos/PhotoBounds.h"
 #include "maker/photos/QtPhoto.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
@@ -39,14 +42,81 @@ QSize ReducedJpegSize(QSize stored, qint64 eighths) {
             static_cast<int>(stored.height() * eighths / 8)};
 }
 
+// The image turned and mirrored as the photo's orientation asks, in the
+// order Qt's reader applies it to the photo itself.
+QImage Upright(QImage image, QImageIOHandler::Transformations turn) {
+    if (turn == QImageIOHandler::TransformationRotate270) {
+        return image.transformed(QTransform().rotate(270));
+    }
+    image = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                           turn.testFlag(QImageIOHandler::TransformationFlip));
+    return turn.testFlag(QImageIOHandler::TransformationRotate90)
+               ? image.transformed(QTransform().rotate(90))
+               : image;
+}
+
+// The photo from the small copy its camera stored beside it, where that is
+// as large as asked and has the photo's shape (not a copy padded to another
+// shape); a picker's thumbnail then costs a hundredth of decoding the photo.
+// A null image where it does not serve; the photo is then decoded.
+QImage StoredThumbnail(const QByteArray& start, DecodedSide decoded, QSize stored) {
+    QBuffer buffer;
+    buffer.setData(ExifThumbnail(start));
+    if (buffer.size() == 0 || !buffer.open(QIODevice::ReadOnly)) {
+        return QImage();
+    }
+    QImageReader reader(&buffer, "jpeg");
+    const QSize size = reader.size();
+    if (size.isEmpty()) {
+        return QImage();
+    }
+    const int side = decoded.longer ? std::max(size.width(), size.height())
+                                    : std::min(size.width(), size.height());
+    // Within the rounding of the thumbnail's shorter side.
+    const qint64 shapeError =
+        std::abs(qint64{size.width()} * stored.height() - qint64{size.height()} * stored.width());
+    if (side < decoded.wanted || shapeError > std::max(stored.width(), stored.height())) {
+        return QImage();
+    }
+    QImage image;
+    return reader.read(&image) ? image : QImage();
+}
+
+PhotoRead FromStoredThumbnail(PhotoFile& photo, const QByteArray& start, QImageReader& reader,
+                              QSize stored) {
+    QImage image;
+    {
+        DecoderWarnings warnings;
+        image = StoredThumbnail(start, photo.decoded, stored);
+        if (warnings.SawDamage()) {
+            image = QImage();
+        }
+        // A damaged thumbnail says nothing about the photo.
+        warnings.Dismiss();
+    }
+    if (image.isNull()) {
+        return {};
+    }
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const QSize upright =
+        turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    photo.file.close();
+    return {Upright(std::move(image), turn), {}, upright, nullptr};
+}
+
 } // namespace
 
 PhotoRead ReadJpegPhoto(PhotoFile& photo, QImageReader* reader) {
     // Read before the decoder reads the header; it leaves the file at its start.
     const std::optional<JpegFrame> jpegFrame = ReadJpegFrame(photo.file);
+    const QByteArray start = photo.file.peek(ExifSearchBytes);
     const QSize stored = StoredSize(*reader);
     if (stored.isEmpty()) {
         return Refused(PhotoProblemKind::Unreadable);
+    }
+    if (PhotoRead thumbnail = FromStoredThumbnail(photo, start, *reader, stored);
+        !thumbnail.image.isNull()) {
+        return thumbnail;
     }
     // The decoder then works on a fraction of the coefficients. The size
     // applies to the stored image; the turn comes after.
