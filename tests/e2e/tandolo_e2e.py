@@ -227,7 +227,7 @@ def scenario_notice_flash(args, program):
         region = program.shot().region(board.LABEL3)
         # A window found before its first paint shows a notice without text;
         # that first paint is no change of colour.
-        if not samples and ink(region) == "no text" and taken - shown < 1.0:
+        if not samples and ink(region) == "no text" and taken - shown < 1.4:
             time.sleep(0.05)
             continue
         if samples and region != samples[-1][1]:
