@@ -334,14 +334,12 @@ int RunCommandLine(const MakerCall& call) {
                              .arg(call.photos.size())
                              .arg(MotifPlaces));
     }
-    const QString folder = call.folder.value_or(OwnPicturesFolder());
-    if (folder.isEmpty()) {
-        return WrongCall(
-            QStringLiteral("Kein Bilder-Ordner bekannt; bitte mit -o einen Ordner angeben."));
+    QString folderProblem;
+    const std::optional<QString> target = TargetFolder(call, folderProblem);
+    if (!target) {
+        return WrongCall(folderProblem);
     }
-    if (const QFileInfo target(folder); target.exists() && !target.isDir()) {
-        return WrongCall(QStringLiteral("„%1“ ist kein Ordner.").arg(folder));
-    }
+    const QString& folder = *target;
     const FolderLock lock(folder);
     if (!lock.Held()) {
         Complain(lock.Problem());
