@@ -301,10 +301,16 @@ Coarse CoarsePlacement(const Grid& fixed, const PictureLook& moving, double belo
     return {bestAt, best};
 }
 
+// A placement and its mean square difference overall.
+struct Refined {
+    Placement at;
+    double meanSquare;
+};
+
 // From the coarse placement, ever finer steps of shift and cut, one at a
 // time, that match better overall.
-Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placement start,
-                          float smallest = SmallestScale, float largest = 1.0F) {
+Refined FinestPlacement(const Grid& fixed, const PictureLook& moving, Placement start,
+                        float smallest = SmallestScale, float largest = 1.0F) {
     double best = MeanSquare(fixed, moving, start, Nothing);
     Placement bestAt = start;
     const auto tryAt = [&](Placement at) {
@@ -332,7 +338,7 @@ Placement FinestPlacement(const Grid& fixed, const PictureLook& moving, Placemen
             }
         }
     }
-    return bestAt;
+    return {bestAt, best};
 }
 
 // The worse half of the blocks, as mean squares: with each block moved up to
@@ -377,11 +383,11 @@ Fit LooseBlocks(const Grid& fixed, const PictureLook& moving, Placement at, int 
 // so the pictures as they are are refined as well, and the better kept.
 Fit Match(const PictureLook& fixed, const PictureLook& moving, Placement coarse) {
     const Grid grid(fixed, GridSide);
-    const Placement fromCoarse = FinestPlacement(grid, moving, coarse);
-    const Placement asTheyAre = FinestPlacement(grid, moving, Placement{});
-    const bool coarseBetter = MeanSquare(grid, moving, fromCoarse, Nothing) <=
-                              MeanSquare(grid, moving, asTheyAre, Nothing);
-    return LooseBlocks(grid, moving, coarseBetter ? fromCoarse : asTheyAre, LooseShift);
+    const Refined fromCoarse = FinestPlacement(grid, moving, coarse);
+    const Refined asTheyAre = FinestPlacement(grid, moving, Placement{});
+    return LooseBlocks(grid, moving,
+                       fromCoarse.meanSquare <= asTheyAre.meanSquare ? fromCoarse.at : asTheyAre.at,
+                       LooseShift);
 }
 
 // The distance with the pictures the right way round, as mean squares. Above
@@ -421,7 +427,8 @@ double CloserView(const PictureLook& fixedLook, const PictureLook& moving) {
     const Grid grid(fixedLook, GridSide);
     return LooseBlocks(grid, moving,
                        FinestPlacement(grid, moving, bestAt, CloserScales.front() - CutStep,
-                                       CloserScales.back() + CutStep),
+                                       CloserScales.back() + CutStep)
+                           .at,
                        HeldShift)
         .held;
 }
