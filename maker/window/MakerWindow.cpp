@@ -10,7 +10,6 @@
 #include "maker/window/WindowFit.h"
 #include "maker/wording/Messages.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
